@@ -1,0 +1,29 @@
+// Dispatcher: the main thread's queue of continuations.
+//
+// Work posted from any thread runs on the main thread when the scene drains the queue, once per frame (and when
+// the tests' run-until helpers drain it). The thread that calls `BindMainThread` is the main thread.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace Engine {
+
+class Dispatcher {
+public:
+    // Makes the calling thread the main thread (the first thread to use the engine is, by default).
+    static void BindMainThread();
+    static bool IsMainThread();
+
+    // Queues `work` for the next drain. Any thread.
+    static void PostToMain(std::function<void()> work);
+
+    // Runs the work queued before this call, in order; work queued while it runs waits for the next drain.
+    // Main thread only. Returns how many items ran.
+    static std::size_t DrainMain();
+
+    // Drops queued work without running it (static-state reset between tests).
+    static void ClearMain();
+};
+
+}  // namespace Engine
