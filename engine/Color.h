@@ -20,6 +20,7 @@ struct Color {
     float b = 0.0f;
     float a = 0.0f;
 
+    // (0, 0, 0, 0), like clear.
     constexpr Color() = default;
     constexpr Color(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
     explicit constexpr Color(const Vector4& v) : r(v.x), g(v.y), b(v.z), a(v.w) {}

@@ -2,8 +2,8 @@
 //
 // World transforms (TRS, Translate, Rotate, Scale) follow the left-handed world of Quaternion. Perspective
 // and Ortho give OpenGL clip-space matrices (depth -1..1) for a right-handed camera space that looks down -z,
-// the way GL cameras do; the graphics layer's cameras flip z between the world's forward and that camera
-// space. A plain value type: any thread.
+// the way GL cameras do. Camera space is thus right-handed while the world is left-handed: a camera's
+// world-to-camera matrix negates z so that the world's forward becomes -z. A plain value type: any thread.
 #pragma once
 
 #include <glm/mat4x4.hpp>
