@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "engine/AppPaths.h"
+#include "engine/AtomicFile.h"
 
 namespace Engine {
 namespace {
@@ -32,10 +33,6 @@ struct Cache {
 Cache& TheCache() {
     static Cache c;
     return c;
-}
-
-[[noreturn]] void Fail(const char* what, const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
 bool IsValid(const std::string& text) {
@@ -72,45 +69,6 @@ std::string MakeValue() {
     return value;
 }
 
-// Writes the value beside the target and renames it into place, so a reader never sees a partial file.
-void WriteAtomically(const std::filesystem::path& file, const std::string& value) {
-    std::string temp = (file.parent_path() / (file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());  // mode 0600
-    if (fd < 0) {
-        Fail("Cannot create the device identifier file", temp, errno);
-    }
-    std::size_t written = 0;
-    while (written < value.size()) {
-        const ssize_t n = ::write(fd, value.data() + written, value.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            Fail("Cannot write the device identifier file", temp, error);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        Fail("Cannot write the device identifier file", temp, error);
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        Fail("Cannot write the device identifier file", temp, error);
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        Fail("Cannot store the device identifier file", file, error);
-    }
-}
-
 }  // namespace
 
 std::string DeviceIdentifier::Get() {
@@ -124,7 +82,7 @@ std::string DeviceIdentifier::Get() {
     std::string value = ReadStored(file);
     if (value.empty()) {
         value = MakeValue();
-        WriteAtomically(file, value);
+        AtomicFile::Write(file, value, "Cannot store the device identifier file");
     }
     cache.folder = folder;
     cache.value = value;

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "engine/AppPaths.h"
+#include "engine/AtomicFile.h"
 #include "engine/Dispatcher.h"
 #include "engine/Log.h"
 #include "engine/StaticState.h"
@@ -70,52 +71,9 @@ Json& Values() {
     return Values(AppPaths::DataFolder());
 }
 
-[[noreturn]] void Fail(const std::string& path, int error) {
-    throw std::filesystem::filesystem_error("Cannot write the preferences file", path,
-                                            std::error_code(error, std::generic_category()));
-}
-
-// Writes beside the target and renames it into place, so a crash never leaves a half-written file.
-void WriteAtomically(const std::filesystem::path& file, const std::string& text) {
-    std::string temp = (file.parent_path() / (file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());  // mode 0600
-    if (fd < 0) {
-        Fail(temp, errno);
-    }
-    auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        Fail(temp, error);
-    };
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            abandon(errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0) {
-        abandon(errno);
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        Fail(temp, error);
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        Fail(file.string(), error);
-    }
-}
-
 void Write() {
     const std::filesystem::path folder = AppPaths::DataFolder();
-    WriteAtomically(folder / kFileName, Values(folder).dump(2) + "\n");
+    AtomicFile::Write(folder / kFileName, Values(folder).dump(2) + "\n", "Cannot write the preferences file");
 }
 
 }  // namespace
