@@ -166,8 +166,7 @@ using RouteKey = std::pair<std::string, std::string>;  // method, path or target
 
 }  // namespace
 
-// ---- Request and Answer
-// -------------------------------------------------------------------------------------
+// ---- Request and Answer ----
 
 std::optional<std::string> Request::Header(std::string_view name) const {
     for (const auto& h : headers) {
@@ -299,8 +298,7 @@ std::string_view ReasonPhrase(int status) {
     }
 }
 
-// ---- Server state
-// -------------------------------------------------------------------------------------------
+// ---- Server state ----
 
 struct ServiceStandIn::State {
     std::mutex lifecycle;  // serialises Start and Stop
@@ -443,8 +441,7 @@ void ServiceStandIn::State::AcceptLoop() {
     }
 }
 
-// ---- One connection
-// -----------------------------------------------------------------------------------------
+// ---- One connection ----
 
 namespace {
 
@@ -623,8 +620,11 @@ bool ParseHead(std::string_view raw, Request& request) {
         if (colon == std::string_view::npos || !IsToken(line.substr(0, colon))) {
             return false;  // also rejects folded continuation lines
         }
-        request.headers.push_back(
-            {std::string(line.substr(0, colon)), std::string(Trim(line.substr(colon + 1)))});
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+            value.remove_prefix(1);
+        }
+        request.headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
     }
     return true;
 }
@@ -844,8 +844,7 @@ void ServiceStandIn::State::Serve(UniqueFd fd, std::uint64_t id) {
     }
 }
 
-// ---- Public surface
-// -----------------------------------------------------------------------------------------
+// ---- Public surface ----
 
 ServiceStandIn::ServiceStandIn() : state_(std::make_unique<State>()) {
 }

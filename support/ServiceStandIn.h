@@ -10,7 +10,7 @@
 // Threads: one thread accepts, one thread serves each connection (requests on a keep-alive connection are
 // served one after another). Every public member may be called from any thread, also while requests are being
 // served; route handlers run on the connection's thread. `Stop` (also run by the destructor) closes every
-// connection, releases every stalled answer and joins every thread.
+// connection, releases every stalled answer and joins every thread; a route handler must not call it.
 #pragma once
 
 #include <chrono>
@@ -25,7 +25,8 @@
 
 namespace Tavrisk::Support {
 
-// One header line: name and value as sent (the value without the spaces around it).
+// One header line: name and value as sent. The value starts after the spaces that follow the colon and keeps
+// whatever trails it ("Authorization: Bearer " gives "Bearer "), so that tests see what the client wrote.
 struct HeaderField {
     std::string name;
     std::string value;
@@ -122,9 +123,8 @@ public:
     // "http://127.0.0.1:<port>".
     std::string BaseUrl() const;
 
-    // ---- Routes
-    // ----------------------------------------------------------------------------------------------- An
-    // answer for (method, path), the path without its query. Replaces the route's earlier script.
+    // ---- Routes ----
+    // An answer for (method, path), the path without its query. Replaces the route's earlier script.
     void On(std::string method, std::string path, Answer answer);
     // Answers used in turn, one per request; the last one repeats ("first 401, then 200").
     void On(std::string method, std::string path, std::vector<Answer> answers);
@@ -139,9 +139,8 @@ public:
     // Lets every answer that is stalled now (or stalled for a request already logged) go on.
     void ReleaseStalled();
 
-    // ---- Request log
-    // ------------------------------------------------------------------------------------------ Every
-    // request read so far, in arrival order (a copy).
+    // ---- Request log ----
+    // Every request read so far, in arrival order (a copy).
     std::vector<Request> Requests() const;
     // Waits until at least `count` requests are logged or `timeout` of real time has passed; true when they
     // are. A safety net for tests whose client runs on another thread, not a way of timing things.
