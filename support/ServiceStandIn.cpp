@@ -227,8 +227,8 @@ Answer& Answer::WithFault(Fault what, std::size_t dropAfterBytes) {
     return *this;
 }
 
-Answer& Answer::Slow(std::size_t pieces, std::chrono::milliseconds pause) {
-    slowPieces = pieces;
+Answer& Answer::Slow(std::size_t segments, std::chrono::milliseconds pause) {
+    slowSegments = segments;
     slowPause = pause;
     return *this;
 }
@@ -417,7 +417,7 @@ void ServiceStandIn::State::AcceptLoop() {
         }
         UniqueFd conn(fd);
         const int one = 1;
-        // Slow answers rely on each piece leaving at once.
+        // Slow answers rely on each segment leaving at once.
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
         connections.remove_if([](Connection& c) {
@@ -813,22 +813,22 @@ void ServiceStandIn::State::Serve(UniqueFd fd, std::uint64_t id) {
         std::string_view body = (head || answer.mode == BodyMode::NoBody) ? std::string_view() : answer.body;
         const bool drop = answer.fault == Fault::DropMidBody;
         const std::size_t limit = drop ? std::min(answer.dropAfter, body.size()) : body.size();
-        const std::size_t pieces = std::max<std::size_t>(answer.slowPieces, 1);
-        const std::size_t pieceSize = std::max<std::size_t>((body.size() + pieces - 1) / pieces, 1);
+        const std::size_t segments = std::max<std::size_t>(answer.slowSegments, 1);
+        const std::size_t segmentSize = std::max<std::size_t>((body.size() + segments - 1) / segments, 1);
         bool ok = true;
-        for (std::size_t at = 0, i = 0; ok && at < limit; at += pieceSize, ++i) {
+        for (std::size_t at = 0, i = 0; ok && at < limit; at += segmentSize, ++i) {
             if (i > 0 && answer.slowPause.count() > 0 && !Pause(answer.slowPause)) {
                 ok = false;
                 break;
             }
-            const std::string_view piece = body.substr(at, std::min(pieceSize, limit - at));
+            const std::string_view segment = body.substr(at, std::min(segmentSize, limit - at));
             if (!chunked) {
-                ok = channel.Send(piece);
+                ok = channel.Send(segment);
                 continue;
             }
-            const std::size_t chunk = answer.chunkSize == 0 ? piece.size() : answer.chunkSize;
-            for (std::size_t c = 0; ok && c < piece.size(); c += chunk) {
-                const auto part = piece.substr(c, chunk);
+            const std::size_t chunk = answer.chunkSize == 0 ? segment.size() : answer.chunkSize;
+            for (std::size_t c = 0; ok && c < segment.size(); c += chunk) {
+                const auto part = segment.substr(c, chunk);
                 ok = channel.Send(Hex(part.size()) + "\r\n") && channel.Send(part) && channel.Send("\r\n");
             }
         }

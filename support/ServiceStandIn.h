@@ -78,11 +78,11 @@ struct Answer {
     std::vector<HeaderField> headers;
     std::string body;
     BodyMode mode = BodyMode::ContentLength;
-    std::size_t chunkSize = 0;  // Chunked: bytes per chunk (0: each piece in one chunk)
+    std::size_t chunkSize = 0;  // Chunked: bytes per chunk (0: each segment in one chunk)
     Fault fault = Fault::None;
     std::size_t dropAfter = 0;  // DropMidBody: body bytes sent before the close
-    // Slow sending: the body goes out in `slowPieces` pieces with a real pause of `slowPause` between them.
-    std::size_t slowPieces = 0;
+    // Slow sending: the body leaves in `slowSegments` segments with a real pause of `slowPause` between them.
+    std::size_t slowSegments = 0;
     std::chrono::milliseconds slowPause{0};
 
     // Status with a JSON body ("Content-Type: application/json; charset=utf-8").
@@ -95,7 +95,7 @@ struct Answer {
     Answer& WithHeader(std::string name, std::string value);
     Answer& WithMode(BodyMode bodyMode, std::size_t chunk = 0);
     Answer& WithFault(Fault what, std::size_t dropAfterBytes = 0);
-    Answer& Slow(std::size_t pieces, std::chrono::milliseconds pause);
+    Answer& Slow(std::size_t segments, std::chrono::milliseconds pause);
 };
 
 // The usual reason phrase of an HTTP status ("OK", "Not Found"; "Unknown" for one it does not know).

@@ -376,8 +376,8 @@ TEST_F(ServiceStandInTest, HeadRequestGetsTheLengthButNoBody) {
     EXPECT_EQ(client.Read(head.size() + kNotFound.size()), head + kNotFound);
 }
 
-TEST_F(ServiceStandInTest, SlowAnswerSendsTheBodyInPieces) {
-    // Chunked framing makes the piece boundaries visible: each piece goes out as its own chunk.
+TEST_F(ServiceStandInTest, SlowAnswerSendsTheBodyInSegments) {
+    // Chunked framing makes the segment boundaries visible: each segment goes out as its own chunk.
     server.On("GET", "/slow",
               Answer::Text(200, "abcdefg").WithMode(BodyMode::Chunked).Slow(3, std::chrono::milliseconds(1)));
     server.On("GET", "/slow-length", Answer::Text(200, "abcdefg").Slow(4, std::chrono::milliseconds(1)));
