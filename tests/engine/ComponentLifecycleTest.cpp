@@ -267,6 +267,10 @@ struct FlagCase {
     Events expected;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LifecycleFlagsTest : public LifecycleTest, public ::testing::WithParamInterface<FlagCase> {};
 
 TEST_P(LifecycleFlagsTest, BeginRunsTheStepsTheFlagsAllow) {
