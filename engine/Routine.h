@@ -10,24 +10,24 @@
 // StartRoutine returns). A routine waits only for what is listed here; it cannot await a task, whose
 // continuation would bypass the scene:
 // - `co_await NextFrame()`: resumes in the routine phase of the next frame.
-// - `co_await WaitForSeconds(s)`: resumes in the routine phase of the first later frame whose `Time::time()`
-// is
-//   at or past the scene time at which the wait began plus `s` (1e-9 s of slack absorbs the rounding of a
-//   stepped clock).
-// - `co_await EndOfFrame()`: resumes in the end-of-frame phase of the current frame, after rendering (of the
-//   next frame when awaited outside a frame or in the end-of-frame phase itself).
-// - `co_await WaitUntil(predicate)`: goes on at once when the predicate already holds, otherwise checks it in
-//   every routine phase.
+// - `co_await WaitForSeconds(s)`: resumes in the routine phase of the first later frame whose
+//   `Time::time()` is at or past the scene time at which the wait began plus `s` (1e-9 s of slack absorbs
+//   the rounding of a stepped clock).
+// - `co_await EndOfFrame()`: resumes in the end-of-frame phase of the current frame, after rendering (of
+//   the next frame when awaited outside a frame or in the end-of-frame phase itself).
+// - `co_await WaitUntil(predicate)`: goes on at once when the predicate already holds, otherwise checks it
+//   in every routine phase; a failure of the predicate is raised inside the routine.
 // - `co_await Other()`: starts the other routine on the same component, whose first step runs at once;
-// resumes
-//   as soon as it has ended (at once when it never waited). Stopping the outer routine stops the inner one.
-// - `co_await handle` (a RoutineHandle of a started routine): resumes as soon as that routine has ended; at
-// once
-//   when it is no longer running. When that routine is stopped instead of ending, the waiting routine resumes
-//   in the routine phase of the next frame, as if it had ended.
-// An exception that escapes a routine is written to the log and ends that routine only (routines waiting for
-// it go on as if it had ended). Routines of a component stop (their frames destroyed, never resumed) when it
-// is destroyed or its object becomes inactive in the hierarchy; turning the component off does not stop them.
+//   resumes as soon as it has ended (at once when it never waited). Stopping the outer routine stops the
+//   inner one.
+// - `co_await handle` (a RoutineHandle of a started routine): resumes as soon as that routine has ended, at
+//   once when it no longer runs. When that routine is stopped instead of ending, the waiting routine
+//   resumes in the routine phase of the next frame, as if it had ended.
+// An exception that escapes a routine is written to the log and ends that routine only (routines waiting
+// for it go on as if it had ended). Routines of a component stop (their frames destroyed, never resumed)
+// when it is destroyed or its object becomes inactive in the hierarchy; turning the component off does not
+// stop them. A routine stopped while its own code runs (it destroyed its object) goes on to its next wait,
+// where it ends.
 //
 // Main thread only.
 #pragma once

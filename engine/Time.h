@@ -2,8 +2,8 @@
 //
 // Taken from `Clock::Current().Now()` (a ManualClock in tests) when the scene begins and at the start of each
 // frame, relative to the scene's Begin: during a frame `time()` and `deltaTime()` stay fixed. Before the
-// first frame (creation and start steps) time, delta time and frame count are 0. Static state, reset between
-// tests.
+// first frame (creation and start steps) time, delta time and frame count are 0. With several scenes it
+// follows the one that began last. Static state, reset between tests.
 //
 // Main thread only.
 #pragma once
