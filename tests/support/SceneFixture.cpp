@@ -1,0 +1,45 @@
+#include "tests/support/SceneFixture.h"
+
+#include "engine/Dispatcher.h"
+#include "engine/StaticState.h"
+
+namespace Engine::Testing {
+
+void SceneFixture::SetUp() {
+    StaticState::ResetAll();
+    Dispatcher::BindMainThread();
+    // Work posted by an earlier test must not run in this one.
+    Dispatcher::ClearMain();
+    clock_ = std::make_shared<ManualClock>();
+    Clock::Install(clock_);
+    scene_ = std::make_unique<Scene>();
+}
+
+void SceneFixture::TearDown() {
+    scene_.reset();
+    Dispatcher::ClearMain();
+    StaticState::ResetAll();
+    Clock::Install(nullptr);
+    clock_.reset();
+}
+
+void SceneFixture::Step(double dt) {
+    clock_->Advance(dt);
+    scene_->RunFrame();
+}
+
+void SceneFixture::StepFrames(int frames, double dt) {
+    for (int i = 0; i < frames; ++i)
+        Step(dt);
+}
+
+bool SceneFixture::StepUntil(const std::function<bool()>& done, int maxFrames, double dt) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done())
+            return true;
+        Step(dt);
+    }
+    return done();
+}
+
+}  // namespace Engine::Testing
