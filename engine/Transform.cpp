@@ -116,3 +116,61 @@ void Transform::SetAsLastSibling() {
 }
 
 }  // namespace Engine
+
+namespace Engine {
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Vector3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+Quaternion Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
+}
+
+Vector3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    return Vector3::Scale(parent_->lossyScale(), localScale_);
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+    const Quaternion turn = Quaternion::AngleAxis(degrees, axis);
+    SetPosition(point + turn * (position() - point));
+    SetRotation(turn * rotation());
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (!worldPositionStays) {
+        SetParent(parent);
+        return;
+    }
+    const Vector3 p = position();
+    const Quaternion r = rotation();
+    const Vector3 s = lossyScale();
+    Transform* before = parent_;
+    SetParent(parent);
+    if (parent_ == before && parent != before) return;  // refused
+    SetPosition(p);
+    SetRotation(r);
+    if (parent_) {
+        const Vector3 ps = parent_->lossyScale();
+        auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
+        localScale_ = Vector3(div(s.x, ps.x), div(s.y, ps.y), div(s.z, ps.z));
+    } else {
+        localScale_ = s;
+    }
+}
+
+}  // namespace Engine
