@@ -14,9 +14,9 @@ namespace {
 
 // Work and memory allowed to one match. A real address needs a tiny part of either; text built to make the
 // pattern backtrack reaches a limit quickly and counts as not valid.
-constexpr std::uint32_t kMatchLimit = 1'000'000;
+constexpr std::uint32_t kMatchLimit = 200'000;
 constexpr std::uint32_t kDepthLimit = 100'000;
-constexpr std::uint32_t kHeapLimitKiB = 64 * 1024;
+constexpr std::uint32_t kHeapLimitKiB = 16 * 1024;
 
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
