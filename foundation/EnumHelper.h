@@ -11,6 +11,7 @@
 // every function here may be called from any thread.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
