@@ -1,8 +1,12 @@
 #include "engine/Dispatcher.h"
 
+#include "engine/Log.h"
+
 #include <cassert>
 #include <deque>
+#include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace Engine {
@@ -35,7 +39,16 @@ std::size_t Dispatcher::DrainMain() {
         std::lock_guard lock(queueMutex);
         batch.swap(queue);
     }
-    for (auto& w : batch) w();
+    for (auto& w : batch) {
+        // One failing item must not take the rest of the frame's work with it.
+        try {
+            w();
+        } catch (const std::exception& e) {
+            Log::Write(std::string("Unhandled exception in main-thread work: ") + e.what());
+        } catch (...) {
+            Log::Write("Unhandled exception in main-thread work.");
+        }
+    }
     return batch.size();
 }
 

@@ -1,7 +1,7 @@
 // Dispatcher: the main thread's queue of continuations.
 //
-// Work posted from any thread runs on the main thread when the scene drains the queue, once per frame (and when
-// the tests' run-until helpers drain it). The thread that calls `BindMainThread` is the main thread.
+// Work posted from any thread runs on the main thread when the scene drains the queue, once per frame (and
+// when the tests' run-until helpers drain it). The thread that calls `BindMainThread` is the main thread.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +19,12 @@ public:
     static void PostToMain(std::function<void()> work);
 
     // Runs the work queued before this call, in order; work queued while it runs waits for the next drain.
-    // Main thread only. Returns how many items ran.
+    // An item that throws is written to the log and the others still run. Main thread only. Returns how many
+    // items ran.
     static std::size_t DrainMain();
 
-    // Drops queued work without running it (static-state reset between tests).
+    // Drops queued work without running it (static-state reset between tests); coroutines waiting in it are
+    // destroyed.
     static void ClearMain();
 };
 

@@ -1,0 +1,24 @@
+#include "tests/support/AsyncTesting.h"
+
+#include "engine/Dispatcher.h"
+
+#include <chrono>
+#include <thread>
+
+namespace Engine::Testing {
+
+void DrainAndYield() {
+    Dispatcher::DrainMain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool RunUntil(const std::function<bool()>& done, const std::function<void()>& stepFrame, int maxFrames) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (done())
+            return true;
+        stepFrame();
+    }
+    return done();
+}
+
+}  // namespace Engine::Testing
