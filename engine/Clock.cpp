@@ -1,6 +1,7 @@
 #include "engine/Clock.h"
 
 #include <optional>
+#include <vector>
 
 namespace Engine {
 namespace {
@@ -18,6 +19,12 @@ std::shared_ptr<Clock>& Installed() {
     static std::shared_ptr<Clock> c = std::make_shared<SteadyClock>();
     return c;
 }
+// Every clock ever installed stays alive: `Current()` hands out references that a timer thread may still be
+// using when a test installs the next clock.
+std::vector<std::shared_ptr<Clock>>& Retired() {
+    static std::vector<std::shared_ptr<Clock>> r;
+    return r;
+}
 
 std::mutex wallMutex;
 std::optional<WallClock::TimePoint> pinned;
@@ -32,6 +39,7 @@ Clock& Clock::Current() {
 void Clock::Install(std::shared_ptr<Clock> clock) {
     {
         std::lock_guard lock(clockMutex);
+        Retired().push_back(Installed());
         Installed() = clock ? std::move(clock) : std::make_shared<SteadyClock>();
     }
     Signal& s = AdvanceSignal();

@@ -1,5 +1,8 @@
 #include "tests/support/SceneFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/Dispatcher.h"
 #include "engine/StaticState.h"
 
@@ -40,6 +43,16 @@ bool SceneFixture::StepUntil(const std::function<bool()>& done, int maxFrames, d
         Step(dt);
     }
     return done();
+}
+
+bool SceneFixture::StepUntilReal(const std::function<bool()>& done, double realLimitSeconds, double dt) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realLimitSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= limit) return false;
+        Step(dt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace Engine::Testing

@@ -13,6 +13,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Scene.h"
+#include "engine/Task.h"
 
 namespace Engine::Testing {
 
@@ -31,6 +32,14 @@ protected:
     void StepFrames(int frames, double dt = kFrame);
     // Steps until `done` holds (checked before each frame and after the last); whether it held.
     bool StepUntil(const std::function<bool()>& done, int maxFrames = 1000, double dt = kFrame);
+
+    // Steps frames, letting 1 ms of real time pass between them so that worker threads (network, disk) make
+    // progress, until `done` holds or `realLimitSeconds` of real time have passed; whether it held.
+    bool StepUntilReal(const std::function<bool()>& done, double realLimitSeconds = 10, double dt = kFrame);
+    template <class T>
+    bool StepUntilComplete(const Task<T>& task, double realLimitSeconds = 10) {
+        return StepUntilReal([&task] { return task.IsCompleted(); }, realLimitSeconds);
+    }
 
 private:
     std::shared_ptr<ManualClock> clock_;
