@@ -1,0 +1,168 @@
+#include "engine/Preferences.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "engine/AppPaths.h"
+#include "engine/Log.h"
+#include "engine/StaticState.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::Preferences;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Each case starts with a fresh data folder and nothing cached.
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "prefs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        Engine::AppPaths::SetDataFolder(root_);
+        Preferences::Reload();
+    }
+    void TearDown() override {
+        Preferences::Reload();
+        Engine::AppPaths::SetDataFolder({});
+        fs::remove_all(root_);
+    }
+    fs::path File() const { return root_ / "preferences.json"; }
+
+    fs::path root_;
+};
+
+TEST_F(PreferencesTest, ValuesSurviveAReloadAndTheFileIsOwnerOnlyJson) {
+    Preferences::SetString("Email", "user@example.org");
+    Preferences::SetInt("RememberMe", 1);
+    Preferences::SetInt("Negative", -42);
+
+    Preferences::Reload();
+
+    EXPECT_EQ(Preferences::GetString("Email"), "user@example.org");
+    EXPECT_EQ(Preferences::GetInt("RememberMe"), 1);
+    EXPECT_EQ(Preferences::GetInt("Negative"), -42);
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(File())),
+              (nlohmann::json{{"Email", "user@example.org"}, {"RememberMe", 1}, {"Negative", -42}}));
+    struct stat st {};
+    ASSERT_EQ(::stat(File().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Only the file itself: the temporary files were renamed into place.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+}
+
+TEST_F(PreferencesTest, IntsAndStringsAreKeptApart) {
+    Preferences::SetString("text", "5");
+    Preferences::SetInt("number", 5);
+
+    EXPECT_EQ(Preferences::GetInt("text", -1), -1);
+    EXPECT_EQ(Preferences::GetString("number", "none"), "none");
+    EXPECT_EQ(Preferences::GetString("missing", "none"), "none");
+    EXPECT_EQ(Preferences::GetInt("missing", 9), 9);
+    EXPECT_EQ(Preferences::GetString("missing"), "");
+    EXPECT_EQ(Preferences::GetInt("missing"), 0);
+
+    // Setting the other kind replaces the value and its kind.
+    Preferences::SetInt("text", 3);
+    Preferences::SetString("number", "three");
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("text"), 3);
+    EXPECT_EQ(Preferences::GetString("text", "none"), "none");
+    EXPECT_EQ(Preferences::GetString("number"), "three");
+    EXPECT_EQ(Preferences::GetInt("number", -1), -1);
+}
+
+TEST_F(PreferencesTest, StoredValuesOfOtherShapesReadAsTheDefault) {
+    WriteAll(File(),
+             R"({"big": 3000000000, "small": -3000000000, "real": 1.5, "flag": true, "max": 2147483647,
+                         "min": -2147483648, "list": ["a"]})");
+    EXPECT_EQ(Preferences::GetInt("max"), 2147483647);
+    EXPECT_EQ(Preferences::GetInt("min"), -2147483647 - 1);
+    for (const char* key : {"big", "small", "real", "flag", "list"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(Preferences::HasKey(key));
+        EXPECT_EQ(Preferences::GetInt(key, 77), 77);
+        EXPECT_EQ(Preferences::GetString(key, "d"), "d");
+    }
+}
+
+TEST_F(PreferencesTest, DeleteKeyAndDeleteAllAreSaved) {
+    Preferences::SetString("a", "1");
+    Preferences::SetInt("b", 2);
+    Preferences::SetString("c", "3");
+
+    Preferences::DeleteKey("a");
+    Preferences::DeleteKey("never-there");
+    Preferences::Reload();
+    EXPECT_FALSE(Preferences::HasKey("a"));
+    EXPECT_TRUE(Preferences::HasKey("b"));
+    EXPECT_TRUE(Preferences::HasKey("c"));
+    EXPECT_EQ(Preferences::GetString("a", "gone"), "gone");
+
+    Preferences::DeleteAll();
+    Preferences::Reload();
+    EXPECT_FALSE(Preferences::HasKey("b"));
+    EXPECT_FALSE(Preferences::HasKey("c"));
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(File())), nlohmann::json::object());
+}
+
+TEST_F(PreferencesTest, MissingFileReadsAsEmptyWithoutALogLine) {
+    Engine::Log::Capture log;
+    EXPECT_FALSE(Preferences::HasKey("Email"));
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(PreferencesTest, DamagedFileReadsAsEmptyAndIsLeftAloneUntilTheNextWrite) {
+    const std::string damaged[] = {"{\"Email\": \"trunc", "[\"Email\"]", "\"text\"", "", "\x89PNG"};
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text);
+        WriteAll(File(), text);
+        Preferences::Reload();
+        Engine::Log::Quiet quiet;
+        Engine::Log::Capture log;
+
+        EXPECT_FALSE(Preferences::HasKey("Email"));
+        EXPECT_EQ(Preferences::GetString("Email", "d"), "d");
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Preferences file is damaged; starting empty"});
+        EXPECT_EQ(ReadAll(File()), text);
+
+        Preferences::SetInt("Fresh", 1);
+        EXPECT_EQ(nlohmann::json::parse(ReadAll(File())), (nlohmann::json{{"Fresh", 1}}));
+    }
+}
+
+TEST_F(PreferencesTest, ResetDropsTheCacheAndADataFolderChangeReadsItsOwnFile) {
+    Preferences::SetString("where", "first");
+    WriteAll(File(), R"({"where": "changed on disk"})");
+    EXPECT_EQ(Preferences::GetString("where"), "first");  // cached
+
+    Engine::StaticState::ResetAll();
+    EXPECT_EQ(Preferences::GetString("where"), "changed on disk");
+
+    Engine::AppPaths::SetDataFolder(root_ / "second");
+    EXPECT_FALSE(Preferences::HasKey("where"));
+    Preferences::SetString("where", "second");
+    Engine::AppPaths::SetDataFolder(root_);
+    EXPECT_EQ(Preferences::GetString("where"), "changed on disk");
+}
+
+}  // namespace
