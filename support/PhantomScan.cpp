@@ -75,9 +75,9 @@ std::vector<std::uint8_t> PhantomScan::Bytes(const Options& options) {
             Engine::Half::FromFloats(row, halves);
             for (std::uint16_t& half : halves) {
                 if (options.noise) {
-                    // The low 8 of the 10 mantissa bits: small in value, incompressible in bits. The
+                    // The low 6 of the 10 mantissa bits: small in value, incompressible in bits. The
                     // background becomes tiny subnormals rather than exact zeros.
-                    half = static_cast<std::uint16_t>((half & 0xFF00u) | (random() & 0xFFu));
+                    half = static_cast<std::uint16_t>((half & 0xFFC0u) | (random() & 0x3Fu));
                 }
                 out[at++] = static_cast<std::uint8_t>(half & 0xFFu);
                 out[at++] = static_cast<std::uint8_t>(half >> 8);

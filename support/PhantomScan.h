@@ -5,8 +5,8 @@
 // so that a flip or a swapped axis shows: a sphere of value 1 left of centre (centre at 35 %, 50 %, 50 % of
 // the extents, radius 25 % of the smallest extent) and a block of value 0.5 in the upper right, near the
 // front (x 60-85 %, y 60-90 %, z 20-50 %), on a background of 0. With `noise` set, every voxel gets random
-// low mantissa bits (seeded, so the same options give the same bytes), which makes the file compress to
-// roughly half. Stateless; any thread.
+// mantissa bits (the low 6, seeded, so the same options give the same bytes), which makes the file compress
+// to roughly half. Stateless; any thread.
 #pragma once
 
 #include <cstdint>
