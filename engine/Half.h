@@ -2,7 +2,7 @@
 //
 // Float to half rounds to nearest, ties to even; values beyond the largest finite half become infinities,
 // NaNs stay NaNs (quiet, sign and top payload bits kept). On CPUs with F16C the hardware converts (chosen
-// once, at run time, so the build needs no special flags); elsewhere an exact scalar path gives the same
+// once, at run time, so the build needs no extra flags); elsewhere an exact scalar path gives the same
 // bits. Both paths are public so that tests can hold one against the other. Stateless; any thread.
 #pragma once
 

@@ -62,7 +62,7 @@ HostileArchives::Archive HostileArchives::NulInName() {
 }
 
 HostileArchives::Archive HostileArchives::VeryLongName() {
-    // Twenty parts of 250 characters: each part is a valid file name, the whole is longer than PATH_MAX.
+    // Twenty components of 250 characters: each is a valid file name, the whole is longer than PATH_MAX.
     std::string name;
     for (int i = 0; i < 20; ++i) {
         name += std::string(250, static_cast<char>('a' + i)) + "/";

@@ -62,14 +62,14 @@ CipherContext MakeContext(bool encrypt, std::span<const std::uint8_t> key, std::
 std::size_t Update(EVP_CIPHER_CTX* context, std::uint8_t* out, const std::uint8_t* in, std::size_t length) {
     std::size_t written = 0;
     while (length > 0) {
-        const int piece = static_cast<int>(std::min<std::size_t>(length, 1 << 30));
+        const int chunk = static_cast<int>(std::min<std::size_t>(length, 1 << 30));
         int produced = 0;
-        if (EVP_CipherUpdate(context, out + written, &produced, in, piece) != 1) {
+        if (EVP_CipherUpdate(context, out + written, &produced, in, chunk) != 1) {
             throw DecryptionError("The data could not be decrypted.");
         }
         written += static_cast<std::size_t>(produced);
-        in += piece;
-        length -= static_cast<std::size_t>(piece);
+        in += chunk;
+        length -= static_cast<std::size_t>(chunk);
     }
     return written;
 }

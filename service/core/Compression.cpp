@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Entries are copied in pieces of this size.
+// Entries are copied in chunks of this size.
 constexpr std::size_t kCopyBuffer = 4096;
 // Scan data is the user's alone.
 constexpr mode_t kFileMode = 0600;
@@ -191,36 +191,37 @@ std::vector<std::string> SafeComponents(std::string_view stored, std::string_vie
         if (slash == std::string::npos) {
             slash = text.size();
         }
-        const std::string part = text.substr(start, slash - start);
+        const std::string component = text.substr(start, slash - start);
         start = slash + 1;
-        if (part.empty() || part == ".") {
+        if (component.empty() || component == ".") {
             continue;
         }
         // "C:/evil" or "C:evil" name a drive, another place than the folder wherever the archive is unpacked.
-        const bool drive = part.size() >= 2 && part[1] == ':' &&
-                           ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+        const bool drive =
+            component.size() >= 2 && component[1] == ':' &&
+            ((component[0] >= 'A' && component[0] <= 'Z') || (component[0] >= 'a' && component[0] <= 'z'));
         if (first && drive) {
             throw refuse("its name carries a drive or root name.");
         }
         first = false;
-        if (part == "..") {
+        if (component == "..") {
             if (components.empty()) {
                 throw refuse("its name climbs above the target folder.");
             }
             components.pop_back();
             continue;
         }
-        if (part.size() > NAME_MAX) {
-            throw refuse("a part of its name is too long.");
+        if (component.size() > NAME_MAX) {
+            throw refuse("a component of its name is too long.");
         }
-        components.push_back(part);
+        components.push_back(component);
     }
     if (components.empty()) {
         throw refuse("its name names the target folder itself.");
     }
     std::size_t length = target.native().size();
-    for (const std::string& part : components) {
-        length += 1 + part.size();
+    for (const std::string& component : components) {
+        length += 1 + component.size();
     }
     if (length >= PATH_MAX) {
         throw refuse("its path would be too long.");
@@ -255,7 +256,7 @@ public:
     TemporaryFile(int folder, const fs::path& shown) : folder_(folder) {
         static std::atomic<unsigned> counter{0};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            name_ = ".unpack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+            name_ = ".unpack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".component";
             fd_.Reset(::openat(folder, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                kFileMode));
             if (fd_.Get() >= 0) {

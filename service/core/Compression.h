@@ -7,10 +7,10 @@
 // is replaced and a damaged entry leaves nothing half-written behind. Files written before a failure stay.
 //
 // Safety: an entry whose name is absolute, carries a drive or root name or a NUL, is too long, or whose ".."
-// parts climb above the folder once the name is normalised, stops the unpacking with ArchiveEntryRefused and
-// nothing is written for it. Containment is judged by path components; the folders on the way are opened one
-// by one without following links, so a link already in the folder never leads a write out of it. Backslashes
-// count as separators. Entries are written as regular files only.
+// components climb above the folder once the name is normalised, stops the unpacking with ArchiveEntryRefused
+// and nothing is written for it. Containment is judged by path components; the folders on the way are opened
+// one by one without following links, so a link already in the folder never leads a write out of it.
+// Backslashes count as separators. Entries are written as regular files only.
 //
 // Runs on a worker (one unpacking per folder at a time); it cannot be cancelled once started.
 //

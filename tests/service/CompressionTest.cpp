@@ -98,7 +98,7 @@ TEST_F(CompressionTest, PhantomPackageUnpacksToItsExactBytesForEveryKeySize) {
     PhantomScan::Options options;
     options.nx = 40;
     options.ny = 30;
-    options.nz = 20;  // 24,023 bytes: many 4,096-byte pieces and a short last one
+    options.nz = 20;  // 24,023 bytes: many 4,096-byte chunks and a short last one
     options.noise = true;
     const std::vector<std::uint8_t> vxl = PhantomScan::Bytes(options);
     for (std::size_t keyBytes : {16u, 24u, 32u}) {
@@ -131,7 +131,7 @@ TEST_F(CompressionTest, ExistingFileIsReplaced) {
     EXPECT_EQ(Listing(target_), (std::map<std::string, std::string>{{"scan.vxl", "new"}}));
 }
 
-TEST_F(CompressionTest, ParentPartThatStaysInsideIsWrittenInside) {
+TEST_F(CompressionTest, ParentComponentThatStaysInsideIsWrittenInside) {
     Unpack(Zip({{"a/../b.vxl", "inside"}, {"./c/./d.vxl", "dotted"}, {"e\\f.vxl", "backslash"}}));
     EXPECT_EQ(Listing(target_), (std::map<std::string, std::string>{{"b.vxl", "inside"},
                                                                     {"c", "<dir>"},
