@@ -1,0 +1,184 @@
+// Decrypting and unpacking a scan package of about 100 MB (a 210 MB phantom that compresses to roughly half),
+// beside the same work done by the command-line tools (`openssl enc -d` into a file, then `unzip -o`).
+//
+// Each run happens in a child process, so that its peak resident memory (ru_maxrss from wait4) is its own;
+// the parent has released the phantom before the first child starts. Goal: no slower than the tools, and a
+// peak of at most the package size plus 32 MiB.
+#include "service/core/ApiEncryption.h"
+#include "service/core/Compression.h"
+#include "support/PhantomScan.h"
+#include "support/ScanPackageMaker.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tavrisk::Support::PhantomScan;
+using Tavrisk::Support::ScanPackageMaker;
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+struct Run {
+    double seconds;
+    double peakMiB;
+};
+
+Run Finish(pid_t pid, std::chrono::steady_clock::time_point start) {
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("a measured child failed");
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {seconds, static_cast<double>(usage.ru_maxrss) * 1024.0 / kMiB};
+}
+
+Run InChild(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            work();
+            std::_Exit(0);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            std::_Exit(1);
+        }
+    }
+    return Finish(pid, start);
+}
+
+// fork and exec rather than posix_spawn: a spawned child shares its parent's memory until it execs, and then
+// reports the parent's peak as its own.
+Run Tool(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execvp(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    return Finish(pid, start);
+}
+
+struct Fixture {
+    fs::path folder;
+    fs::path package;
+    std::string key, iv;        // Base64
+    std::string keyHex, ivHex;  // for the openssl tool
+    double packageMiB = 0, phantomMiB = 0;
+
+    Fixture() {
+        std::string pattern = (fs::temp_directory_path() / "package-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("no temporary folder");
+        }
+        folder = pattern;
+        package = folder / "package";
+        phantomMiB = static_cast<double>(PhantomScan::HeaderSize + 2ull * 512 * 512 * 400) / kMiB;
+        // Made in a child, so that the phantom's memory never counts in the peaks measured later (a child's
+        // ru_maxrss starts from what its parent holds when it forks).
+        const fs::path keys = folder / "keys";
+        InChild([&] {
+            PhantomScan::Options options;
+            options.nx = 512;
+            options.ny = 512;
+            options.nz = 400;  // 209.7 MB of voxels
+            options.noise = true;
+            const ScanPackageMaker::Package made = ScanPackageMaker::Phantom(options, "scan.vxl", 6);
+            ScanPackageMaker::WriteFile(package, made);
+            std::ofstream(keys) << made.key << "\n" << made.iv << "\n";
+        });
+        std::ifstream in(keys);
+        std::getline(in, key);
+        std::getline(in, iv);
+        packageMiB = static_cast<double>(fs::file_size(package)) / kMiB;
+        keyHex = Hex(Tavrisk::Api::Encryption::FromBase64(key));
+        ivHex = Hex(Tavrisk::Api::Encryption::FromBase64(iv));
+    }
+    ~Fixture() { fs::remove_all(folder); }
+};
+
+const Fixture& TheFixture() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void Report(benchmark::State& state, double peakMiB) {
+    const Fixture& f = TheFixture();
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["package_MiB"] = f.packageMiB;
+    state.counters["phantom_MiB"] = f.phantomMiB;
+    state.counters["budget_MiB"] = f.packageMiB + 32.0;
+}
+
+void BM_DecryptDecompressFolder(benchmark::State& state) {
+    const Fixture& f = TheFixture();
+    const fs::path target = f.folder / "ours";
+    double peak = 0;
+    for (auto _ : state) {
+        fs::remove_all(target);
+        const Run run = InChild(
+            [&] { Tavrisk::Api::Compression::DecryptDecompressFolder(f.package, f.key, f.iv, target); });
+        state.SetIterationTime(run.seconds);
+        peak = std::max(peak, run.peakMiB);
+    }
+    if (fs::file_size(target / "scan.vxl") != PhantomScan::HeaderSize + 2ull * 512 * 512 * 400) {
+        state.SkipWithError("the unpacked scan has the wrong size");
+    }
+    Report(state, peak);
+}
+
+void BM_OpensslThenUnzip(benchmark::State& state) {
+    const Fixture& f = TheFixture();
+    const fs::path zip = f.folder / "tools.zip";
+    const fs::path target = f.folder / "tools";
+    double peak = 0, opensslPeak = 0, unzipPeak = 0;
+    for (auto _ : state) {
+        fs::remove_all(target);
+        fs::remove(zip);
+        const Run decrypt = Tool({"openssl", "enc", "-d", "-aes-256-cbc", "-K", f.keyHex, "-iv", f.ivHex,
+                                  "-in", f.package.string(), "-out", zip.string()});
+        const Run unpack = Tool({"unzip", "-o", "-q", zip.string(), "-d", target.string()});
+        state.SetIterationTime(decrypt.seconds + unpack.seconds);
+        opensslPeak = std::max(opensslPeak, decrypt.peakMiB);
+        unzipPeak = std::max(unzipPeak, unpack.peakMiB);
+        peak = std::max({peak, decrypt.peakMiB, unpack.peakMiB});
+    }
+    Report(state, peak);
+    state.counters["openssl_MiB"] = opensslPeak;
+    state.counters["unzip_MiB"] = unzipPeak;
+}
+
+BENCHMARK(BM_DecryptDecompressFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpensslThenUnzip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

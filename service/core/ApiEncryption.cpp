@@ -1,0 +1,223 @@
+#include "service/core/ApiEncryption.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <memory>
+#include <string>
+
+namespace Tavrisk::Api {
+
+namespace {
+
+constexpr std::size_t kBlock = 16;
+// Stream reads go through a buffer of this size straight into the plaintext.
+constexpr std::size_t kReadChunk = 1 << 16;
+
+// Holds decoded key material and wipes it when it goes.
+struct Secret {
+    std::vector<std::uint8_t> bytes;
+    ~Secret() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+const EVP_CIPHER* CipherForKey(std::size_t keyLength) {
+    switch (keyLength) {
+        case 16:
+            return EVP_aes_128_cbc();
+        case 24:
+            return EVP_aes_192_cbc();
+        case 32:
+            return EVP_aes_256_cbc();
+        default:
+            throw std::invalid_argument("The key must be 16, 24 or 32 bytes long; it is " +
+                                        std::to_string(keyLength) + " bytes.");
+    }
+}
+
+CipherContext MakeContext(bool encrypt, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv) {
+    const EVP_CIPHER* cipher = CipherForKey(key.size());
+    if (iv.size() != kBlock) {
+        throw std::invalid_argument("The initialisation vector must be 16 bytes long; it is " +
+                                    std::to_string(iv.size()) + " bytes.");
+    }
+    CipherContext context(EVP_CIPHER_CTX_new());
+    if (!context) {
+        throw std::bad_alloc();
+    }
+    if (EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), iv.data(), encrypt ? 1 : 0) != 1) {
+        throw std::runtime_error("The AES cipher could not be set up.");
+    }
+    // PKCS#7 padding is OpenSSL's default; set it anyway so the rule is visible here.
+    EVP_CIPHER_CTX_set_padding(context.get(), 1);
+    return context;
+}
+
+// Decrypts `length` bytes at `in` into `out` (which has room for length + one block); returns the count
+// written.
+std::size_t Update(EVP_CIPHER_CTX* context, std::uint8_t* out, const std::uint8_t* in, std::size_t length) {
+    std::size_t written = 0;
+    while (length > 0) {
+        const int chunk = static_cast<int>(std::min<std::size_t>(length, 1 << 30));
+        int produced = 0;
+        if (EVP_CipherUpdate(context, out + written, &produced, in, chunk) != 1) {
+            throw DecryptionError("The data could not be decrypted.");
+        }
+        written += static_cast<std::size_t>(produced);
+        in += chunk;
+        length -= static_cast<std::size_t>(chunk);
+    }
+    return written;
+}
+
+std::size_t FinishDecrypt(EVP_CIPHER_CTX* context, std::uint8_t* out) {
+    int produced = 0;
+    if (EVP_DecryptFinal_ex(context, out, &produced) != 1) {
+        throw DecryptionError(
+            "The padding check failed: the key or initialisation vector is wrong, or the data is damaged.");
+    }
+    return static_cast<std::size_t>(produced);
+}
+
+void CheckWholeBlocks(std::size_t length) {
+    if (length == 0 || length % kBlock != 0) {
+        throw DecryptionError("The encrypted data is not a whole number of 16-byte blocks (" +
+                              std::to_string(length) + " bytes).");
+    }
+}
+
+// Remaining length of a stream from its position, or -1 when it cannot be learnt.
+std::streamoff RemainingLength(std::istream& stream) {
+    const std::streampos start = stream.tellg();
+    if (start == std::streampos(-1)) {
+        stream.clear();
+        return -1;
+    }
+    stream.seekg(0, std::ios::end);
+    const std::streampos end = stream.tellg();
+    stream.seekg(start);
+    if (!stream || end == std::streampos(-1)) {
+        stream.clear();
+        stream.seekg(start);
+        return -1;
+    }
+    return end - start;
+}
+
+bool IsBase64Letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+}  // namespace
+
+std::string Encryption::ToBase64(std::span<const std::uint8_t> bytes) {
+    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
+                                       static_cast<int>(bytes.size()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+std::vector<std::uint8_t> Encryption::FromBase64(std::string_view text, std::string_view what) {
+    const auto invalid = [&] {
+        return std::invalid_argument("The " + std::string(what) + " is not valid Base64 text.");
+    };
+    if (text.size() % 4 != 0) {
+        throw invalid();
+    }
+    std::size_t padding = 0;
+    if (!text.empty() && text.back() == '=') {
+        padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+    }
+    for (std::size_t i = 0; i < text.size() - padding; ++i) {
+        if (!IsBase64Letter(text[i])) {
+            throw invalid();
+        }
+    }
+    std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
+    if (text.empty()) {
+        return bytes;
+    }
+    const int length = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                       static_cast<int>(text.size()));
+    if (length < 0 || static_cast<std::size_t>(length) != bytes.size()) {
+        throw invalid();
+    }
+    bytes.resize(bytes.size() - padding);
+    return bytes;
+}
+
+std::vector<std::uint8_t> Encryption::Decrypt(std::span<const std::uint8_t> cipherText,
+                                              std::span<const std::uint8_t> key,
+                                              std::span<const std::uint8_t> iv) {
+    CipherContext context = MakeContext(false, key, iv);
+    CheckWholeBlocks(cipherText.size());
+    std::vector<std::uint8_t> plain(cipherText.size() + kBlock);
+    std::size_t written = Update(context.get(), plain.data(), cipherText.data(), cipherText.size());
+    written += FinishDecrypt(context.get(), plain.data() + written);
+    plain.resize(written);
+    return plain;
+}
+
+std::vector<std::uint8_t> Encryption::Decrypt(std::istream& encryptedData, std::string_view encodedKey,
+                                              std::string_view encodedIV) {
+    const Secret key{FromBase64(encodedKey, "key")};
+    const Secret iv{FromBase64(encodedIV, "initialisation vector")};
+    CipherContext context = MakeContext(false, key.bytes, iv.bytes);
+
+    const std::streamoff remaining = RemainingLength(encryptedData);
+    if (remaining >= 0) {
+        CheckWholeBlocks(static_cast<std::size_t>(remaining));
+    }
+    // Sized from the stream's length when known (OpenSSL wants one block of room beyond the input); a stream
+    // of unknown length grows the buffer as it goes.
+    std::vector<std::uint8_t> plain(remaining >= 0 ? static_cast<std::size_t>(remaining) + kBlock : 0);
+    std::vector<std::uint8_t> chunk(kReadChunk);
+    std::size_t read = 0;
+    std::size_t written = 0;
+    while (true) {
+        encryptedData.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(encryptedData.gcount());
+        if (encryptedData.bad()) {
+            throw std::ios_base::failure("The encrypted data could not be read.");
+        }
+        if (got == 0) {
+            break;
+        }
+        read += got;
+        if (written + got + kBlock > plain.size()) {
+            if (remaining >= 0) {
+                throw DecryptionError("The encrypted data grew while it was read.");
+            }
+            plain.resize(std::max(plain.size() * 2, written + got + kBlock));
+        }
+        written += Update(context.get(), plain.data() + written, chunk.data(), got);
+        if (encryptedData.eof()) {
+            break;
+        }
+    }
+    CheckWholeBlocks(read);
+    written += FinishDecrypt(context.get(), plain.data() + written);
+    plain.resize(written);
+    return plain;
+}
+
+std::vector<std::uint8_t> Encryption::Encrypt(std::span<const std::uint8_t> data,
+                                              std::span<const std::uint8_t> key,
+                                              std::span<const std::uint8_t> iv) {
+    CipherContext context = MakeContext(true, key, iv);
+    std::vector<std::uint8_t> cipher(data.size() + kBlock);
+    std::size_t written = Update(context.get(), cipher.data(), data.data(), data.size());
+    int produced = 0;
+    if (EVP_EncryptFinal_ex(context.get(), cipher.data() + written, &produced) != 1) {
+        throw std::runtime_error("The data could not be encrypted.");
+    }
+    cipher.resize(written + static_cast<std::size_t>(produced));
+    return cipher;
+}
+
+}  // namespace Tavrisk::Api

@@ -1,0 +1,55 @@
+// Api::Encryption: AES in CBC mode with PKCS#7 padding for scan packages, with the Base64 forms in which the
+// scan store hands out keys and initialisation vectors.
+//
+// The key size picks the cipher: 16, 24 or 32 bytes give AES-128, -192 or -256; the initialisation vector is
+// 16 bytes. Both are checked for length before anything is read or decrypted. Key material is wiped from
+// memory after use and never written to the log or into an error message. Stateless; any thread (the package
+// is decrypted on a worker).
+//
+// Failures: std::invalid_argument for a key or IV that is not Base64 or has the wrong length; DecryptionError
+// when the data is not whole blocks or the padding check fails (a wrong key or IV, or damaged data);
+// std::ios_base::failure when the stream cannot be read.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tavrisk::Api {
+
+// The data could not be decrypted: not a whole number of 16-byte blocks, or the padding check failed.
+class DecryptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Encryption {
+public:
+    // Decrypts `encryptedData` from its current position to its end. On a stream whose length can be learnt
+    // the plaintext is written into one buffer of that size as the stream is read, so the data is never held
+    // twice.
+    static std::vector<std::uint8_t> Decrypt(std::istream& encryptedData, std::string_view encodedKey,
+                                             std::string_view encodedIV);
+
+    // The same on bytes already in memory, with raw key and IV.
+    static std::vector<std::uint8_t> Decrypt(std::span<const std::uint8_t> cipherText,
+                                             std::span<const std::uint8_t> key,
+                                             std::span<const std::uint8_t> iv);
+
+    // The encryption counterpart: PKCS#7-padded CBC ciphertext of `data` (always 1 to 16 bytes longer).
+    static std::vector<std::uint8_t> Encrypt(std::span<const std::uint8_t> data,
+                                             std::span<const std::uint8_t> key,
+                                             std::span<const std::uint8_t> iv);
+
+    // Standard Base64 ("+", "/", "=" padding, no line breaks).
+    static std::string ToBase64(std::span<const std::uint8_t> bytes);
+    // Strict standard Base64: length a multiple of four, padding only at the end; std::invalid_argument
+    // otherwise. `what` names the value in the error message ("key", "initialisation vector").
+    static std::vector<std::uint8_t> FromBase64(std::string_view text, std::string_view what = "text");
+};
+
+}  // namespace Tavrisk::Api

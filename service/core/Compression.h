@@ -1,0 +1,50 @@
+// Api::Compression: turns a downloaded scan package (an AES-encrypted ZIP archive) into the scan's files.
+//
+// The package is decrypted whole into memory (the file itself is read as a stream, so it is never held twice)
+// and its file entries are written, in the archive's order, under the target folder; folder entries are
+// skipped and folders are made as files need them. Each file is written through a 4,096-byte buffer into a
+// temporary file beside its final name and then renamed over it, so an existing file (or link) of that name
+// is replaced and a damaged entry leaves nothing half-written behind. Files written before a failure stay.
+//
+// Safety: an entry whose name is absolute, carries a drive or root name or a NUL, is too long, or whose ".."
+// components climb above the folder once the name is normalised, stops the unpacking with ArchiveEntryRefused
+// and nothing is written for it. Containment is judged by path components; the folders on the way are opened
+// one by one without following links, so a link already in the folder never leads a write out of it.
+// Backslashes count as separators. Entries are written as regular files only.
+//
+// Runs on a worker (one unpacking per folder at a time); it cannot be cancelled once started.
+//
+// Failures: those of Api::Encryption::Decrypt (std::invalid_argument for key or IV, DecryptionError);
+// ArchiveError when the plaintext is not a ZIP archive or an entry is damaged; ArchiveEntryRefused (an
+// ArchiveError) for a refused entry; std::filesystem::filesystem_error when the package cannot be opened or a
+// folder or file cannot be made or written.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+namespace Tavrisk::Api {
+
+// The archive is not a ZIP archive, or one of its entries is damaged.
+class ArchiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An entry was refused because its name could lead outside the target folder (or cannot be a file name
+// there).
+class ArchiveEntryRefused : public ArchiveError {
+public:
+    using ArchiveError::ArchiveError;
+};
+
+class Compression {
+public:
+    // Decrypts the package `inputFile` with the Base64 key and IV and unpacks it into `targetDir` (made when
+    // missing). Returns only when every file entry has been written.
+    static void DecryptDecompressFolder(const std::filesystem::path& inputFile, std::string_view encodedKey,
+                                        std::string_view encodedIV, const std::filesystem::path& targetDir);
+};
+
+}  // namespace Tavrisk::Api
