@@ -7,6 +7,9 @@
 
 #include "engine/StaticState.h"
 #include "foundation/LoginEvents.h"
+#include "engine/Component.h"
+#include "engine/SceneObject.h"
+#include "tests/support/SceneFixture.h"
 
 namespace {
 
@@ -101,6 +104,46 @@ TEST(LoginEventsTest, ResetRemovesEveryListener) {
     LoginEvents::OnMfaRequested().Invoke("+1 *** 99");
     LoginEvents::OnLogout().Invoke();
     EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A listener the way the library screen holds one: subscribed in its start step, removed when destroyed.
+class SignInListener : public Engine::Component {
+public:
+    int* calls = nullptr;
+    void OnStart() override {
+        in_ = Tavrisk::LoginEvents::OnLoggedIn().AddListener([this] { ++*calls; });
+        out_ = Tavrisk::LoginEvents::OnLogout().AddListener([this] { ++*calls; });
+    }
+    void OnDestroy() override {
+        Tavrisk::LoginEvents::OnLoggedIn().RemoveListener(in_);
+        Tavrisk::LoginEvents::OnLogout().RemoveListener(out_);
+    }
+
+private:
+    Engine::ListenerToken in_, out_;
+};
+
+using LoginEventsSceneTest = Engine::Testing::SceneFixture;
+
+TEST_F(LoginEventsSceneTest, DestroyedSubscriberNoLongerHearsSignInOrLogout) {
+    int calls = 0;
+    auto object = scene().CreateObject("library");
+    object->AddComponent<SignInListener>()->calls = &calls;
+    Step();
+    Tavrisk::LoginEvents::OnLoggedIn().Invoke();
+    Tavrisk::LoginEvents::OnLogout().Invoke();
+    EXPECT_EQ(calls, 2);
+
+    scene().Destroy(object);
+    Step();
+    Tavrisk::LoginEvents::OnLoggedIn().Invoke();
+    Tavrisk::LoginEvents::OnLogout().Invoke();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(Tavrisk::LoginEvents::OnLoggedIn().ListenerCount(), 0u);
 }
 
 }  // namespace
