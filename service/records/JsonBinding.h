@@ -245,12 +245,12 @@ template <class R>
 struct IsExtension<ExtensionSpec<R>> : std::true_type {};
 
 template <class Tuple, class F, std::size_t... I>
-void ForEachMember(Tuple& members, F&& f, std::index_sequence<I...>) {
+void ForEachMember(const Tuple& members, F&& f, std::index_sequence<I...>) {
     (f(std::get<I>(members), I), ...);
 }
 
 template <class Tuple, class F>
-void ForEachMember(Tuple& members, F&& f) {
+void ForEachMember(const Tuple& members, F&& f) {
     ForEachMember(members, f, std::make_index_sequence<std::tuple_size_v<Tuple>>{});
 }
 
@@ -597,7 +597,8 @@ bool Equal(const R& a, const R& b) {
 
 }  // namespace JsonBinding
 
-// Records compare by value (see JsonBinding::Equal); found by argument-dependent lookup for every record.
+// Records compare by value (see JsonBinding::Equal); found by argument-dependent lookup for every record of
+// this namespace (records belong to the namespace Tavrisk itself, not to one nested in it).
 template <class R>
 requires JsonBinding::IsRecord<R>
 bool operator==(const R& a, const R& b) {
