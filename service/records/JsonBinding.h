@@ -83,36 +83,36 @@ enum class Rule {
 // ---------------------------------------------------------------------------------------------------------------
 
 template <class R, class M>
-struct MemberSpec {
+struct MemberEntry {
     std::string_view key;
     M R::*member;
     Rule rule;
 };
 
 template <class R>
-struct ExtensionSpec {
+struct ExtensionEntry {
     ExtensionData R::*member;
 };
 
-template <class R, class... Specs>
-struct RecordSpec {
+template <class R, class... Entries>
+struct RecordTable {
     std::string_view name;
-    std::tuple<Specs...> members;
+    std::tuple<Entries...> members;
 };
 
 template <class R, class M>
-constexpr MemberSpec<R, M> Member(std::string_view key, M R::*member, Rule rule = Rule::Default) {
+constexpr MemberEntry<R, M> Member(std::string_view key, M R::*member, Rule rule = Rule::Default) {
     return {key, member, rule};
 }
 
 template <class R>
-constexpr ExtensionSpec<R> Extension(ExtensionData R::*member) {
+constexpr ExtensionEntry<R> Extension(ExtensionData R::*member) {
     return {member};
 }
 
-template <class R, class... Specs>
-constexpr RecordSpec<R, Specs...> Record(std::string_view name, Specs... specs) {
-    return {name, std::tuple<Specs...>(specs...)};
+template <class R, class... Entries>
+constexpr RecordTable<R, Entries...> Record(std::string_view name, Entries... entries) {
+    return {name, std::tuple<Entries...>(entries...)};
 }
 
 // The record's table, found by argument-dependent lookup of the function that TAVRISK_JSON_RECORD defines.
@@ -122,7 +122,7 @@ concept IsRecord = std::is_class_v<R> && requires(const R* r) {
 };
 
 template <class R>
-constexpr auto SpecOf() {
+constexpr auto TableOf() {
     return TavriskJsonRecord(static_cast<const R*>(nullptr));
 }
 
@@ -239,10 +239,10 @@ bool IsEmpty(const T& value) {
     }
 }
 
-template <class Spec>
+template <class Entry>
 struct IsExtension : std::false_type {};
 template <class R>
-struct IsExtension<ExtensionSpec<R>> : std::true_type {};
+struct IsExtension<ExtensionEntry<R>> : std::true_type {};
 
 template <class Tuple, class F, std::size_t... I>
 void ForEachMember(const Tuple& members, F&& f, std::index_sequence<I...>) {
@@ -258,10 +258,10 @@ void ForEachMember(const Tuple& members, F&& f) {
 // none.
 template <class R>
 int FindMember(std::string_view key) {
-    static constexpr auto spec = SpecOf<R>();
+    static constexpr auto table = TableOf<R>();
     int exact = -1;
     int folded = -1;
-    ForEachMember(spec.members, [&](const auto& m, std::size_t i) {
+    ForEachMember(table.members, [&](const auto& m, std::size_t i) {
         if constexpr (!IsExtension<std::decay_t<decltype(m)>>::value) {
             if (exact < 0 && m.key == key) {
                 exact = static_cast<int>(i);
@@ -379,10 +379,10 @@ void ReadValue(const Value& json, T& out, Context& ctx, bool acceptNull) {
 
 template <class R>
 void ReadRecord(const Value& json, R& out, Context& ctx) {
-    static constexpr auto spec = SpecOf<R>();
-    constexpr std::size_t count = std::tuple_size_v<decltype(spec.members)>;
+    static constexpr auto table = TableOf<R>();
+    constexpr std::size_t count = std::tuple_size_v<decltype(table.members)>;
     if (!json.is_object()) {
-        ctx.Fail("Expected a JSON object for " + std::string(spec.name) + ", found " + KindOf(json) + ".");
+        ctx.Fail("Expected a JSON object for " + std::string(table.name) + ", found " + KindOf(json) + ".");
     }
     ctx.Enter();
     std::array<bool, count> seen{};
@@ -390,14 +390,14 @@ void ReadRecord(const Value& json, R& out, Context& ctx) {
         const int index = FindMember<R>(key);
         ctx.Push(key);
         if (index < 0) {
-            ForEachMember(spec.members, [&](const auto& m, std::size_t) {
+            ForEachMember(table.members, [&](const auto& m, std::size_t) {
                 if constexpr (IsExtension<std::decay_t<decltype(m)>>::value) {
                     CheckDepth(value, ctx);
                     (out.*m.member)[key] = value;
                 }
             });
         } else {
-            ForEachMember(spec.members, [&](const auto& m, std::size_t i) {
+            ForEachMember(table.members, [&](const auto& m, std::size_t i) {
                 if constexpr (!IsExtension<std::decay_t<decltype(m)>>::value) {
                     if (static_cast<int>(i) == index) {
                         using M = std::decay_t<decltype(out.*m.member)>;
@@ -414,10 +414,10 @@ void ReadRecord(const Value& json, R& out, Context& ctx) {
         }
         ctx.Pop();
     }
-    ForEachMember(spec.members, [&](const auto& m, std::size_t i) {
+    ForEachMember(table.members, [&](const auto& m, std::size_t i) {
         if constexpr (!IsExtension<std::decay_t<decltype(m)>>::value) {
             if (m.rule == Rule::Required && !seen[i]) {
-                ctx.Fail("Required member '" + std::string(m.key) + "' of " + std::string(spec.name) +
+                ctx.Fail("Required member '" + std::string(m.key) + "' of " + std::string(table.name) +
                          " is missing.");
             }
         }
@@ -478,10 +478,10 @@ Value WriteValue(const T& value, Context& ctx) {
 
 template <class R>
 Value WriteRecord(const R& record, Context& ctx) {
-    static constexpr auto spec = SpecOf<R>();
+    static constexpr auto table = TableOf<R>();
     ctx.Enter();
     Value json = Value::object();
-    ForEachMember(spec.members, [&](const auto& m, std::size_t) {
+    ForEachMember(table.members, [&](const auto& m, std::size_t) {
         if constexpr (IsExtension<std::decay_t<decltype(m)>>::value) {
             for (const auto& [key, value] : record.*m.member) {
                 ctx.Push(key);
@@ -544,9 +544,9 @@ bool ValueEqual(const T& a, const T& b) {
         }
         return true;
     } else if constexpr (IsRecord<T>) {
-        static constexpr auto spec = SpecOf<T>();
+        static constexpr auto table = TableOf<T>();
         bool equal = true;
-        ForEachMember(spec.members, [&](const auto& m, std::size_t) {
+        ForEachMember(table.members, [&](const auto& m, std::size_t) {
             equal = equal && ValueEqual(a.*m.member, b.*m.member);
         });
         return equal;
@@ -584,7 +584,7 @@ std::string TypeName() {
     } else if constexpr (std::is_same_v<T, Value>) {
         return "nlohmann::ordered_json";
     } else if constexpr (IsRecord<T>) {
-        return std::string(SpecOf<T>().name);
+        return std::string(TableOf<T>().name);
     } else {
         return Detail::Demangle(typeid(T));
     }

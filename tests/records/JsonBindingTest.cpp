@@ -278,7 +278,14 @@ TEST(JsonBindingTest, WritingAGraphThatLoopsFailsAndAnAcyclicOneWrites) {
     auto b = std::make_shared<Tavrisk::BindingTestNode>();
     a->Next = b;
     b->Children = std::vector<std::shared_ptr<Tavrisk::BindingTestNode>>{a};
-    EXPECT_THROW(JB::Write(a), JsonBindingException);
+    try {
+        JB::Write(a);
+        ADD_FAILURE() << "writing did not fail";
+    } catch (const JsonBindingException& e) {
+        // Refused where the loop closes, not by running into the depth limit.
+        EXPECT_NE(std::string(e.what()).find("loop"), std::string::npos) << e.what();
+        EXPECT_EQ(e.Path(), "Next.Children[0]");
+    }
     b->Children.reset();  // break the cycle so that both are freed
 
     // The same record twice, not on its own path, is no loop.

@@ -94,7 +94,7 @@ void Fill(T& value, int seed) {
         value["extra"] = JB::Value::array({1, "two", nullptr});
     } else {
         static_assert(JB::IsRecord<T>, "a member kind this test does not fill");
-        JB::Detail::ForEachMember(JB::SpecOf<T>().members, [&](const auto& m, std::size_t i) {
+        JB::Detail::ForEachMember(JB::TableOf<T>().members, [&](const auto& m, std::size_t i) {
             Fill(value.*m.member, static_cast<int>(i));
         });
     }

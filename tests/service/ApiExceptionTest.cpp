@@ -14,10 +14,10 @@ namespace {
 
 const std::string kPrefix = "Failed\n\nStatus: 500\nResponse: \n";
 
-std::string Repeat(const std::string& piece, std::size_t times) {
+std::string Repeat(const std::string& unit, std::size_t times) {
     std::string text;
     for (std::size_t i = 0; i < times; ++i) {
-        text += piece;
+        text += unit;
     }
     return text;
 }
