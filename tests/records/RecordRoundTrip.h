@@ -1,4 +1,4 @@
-// RecordRoundTrip: shared pieces of the record tests: a table of JSON bodies read into a record and written
+// RecordRoundTrip: what the record tests share: a table of JSON bodies read into a record and written
 // back, and the typed test that every record passes (a default record writes only its value-type members,
 // a record with every member set writes its keys in order, and both read back equal).
 //
