@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -29,6 +30,10 @@ struct ReadCase {
     // The path where the reading fails, or nullptr when it succeeds.
     const char* failsAt = nullptr;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.json;
+}
 
 template <class R>
 ReadCase Reads(std::string name, std::string json, std::function<void(const R&)> check) {
