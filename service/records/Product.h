@@ -1,0 +1,39 @@
+// Product: a stored product with its subscriptions, releases, levels and change logs.
+//
+// A plain service record bound to JSON by its table below (see JsonBinding.h), one of the stored entities,
+// which name each other in cycles: nested records are shared pointers, and the header includes the whole
+// group (StoredEntities.h) after it. Not synchronised: use one object from one thread at a time.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/records/JsonBinding.h"
+
+namespace Tavrisk {
+
+struct Changelogs;
+struct ProductSubscriptionLevel;
+struct Release;
+struct Subscription;
+
+struct Product {
+    std::optional<std::string> Id;
+    std::optional<std::string> Name;
+    std::optional<std::string> Description;
+    std::optional<std::vector<std::shared_ptr<Tavrisk::Subscription>>> Subscriptions;
+    std::optional<std::vector<std::shared_ptr<Tavrisk::Release>>> Releases;
+    std::optional<std::vector<std::shared_ptr<Tavrisk::ProductSubscriptionLevel>>> ProductSubscriptionLevels;
+    std::optional<std::vector<std::shared_ptr<Tavrisk::Changelogs>>> Changelogs;
+};
+
+TAVRISK_JSON_RECORD(Product, TAVRISK_JSON_MEMBER(Id), TAVRISK_JSON_MEMBER(Name),
+                    TAVRISK_JSON_MEMBER(Description), TAVRISK_JSON_MEMBER(Subscriptions),
+                    TAVRISK_JSON_MEMBER(Releases), TAVRISK_JSON_MEMBER(ProductSubscriptionLevels),
+                    TAVRISK_JSON_MEMBER(Changelogs))
+
+}  // namespace Tavrisk
+
+#include "service/records/StoredEntities.h"

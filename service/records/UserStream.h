@@ -1,0 +1,32 @@
+// UserStream: a user on a release channel.
+//
+// A plain service record bound to JSON by its table below (see JsonBinding.h), one of the stored entities,
+// which name each other in cycles: nested records are shared pointers, and the header includes the whole
+// group (StoredEntities.h) after it. Not synchronised: use one object from one thread at a time.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "service/records/JsonBinding.h"
+
+namespace Tavrisk {
+
+struct BrenmoorUser;
+struct Stream;
+
+struct UserStream {
+    std::optional<std::string> Id;
+    std::optional<std::string> UserId;
+    std::optional<std::string> StreamId;
+    std::shared_ptr<Tavrisk::Stream> Stream;
+    std::shared_ptr<Tavrisk::BrenmoorUser> User;
+};
+
+TAVRISK_JSON_RECORD(UserStream, TAVRISK_JSON_MEMBER(Id), TAVRISK_JSON_MEMBER(UserId),
+                    TAVRISK_JSON_MEMBER(StreamId), TAVRISK_JSON_MEMBER(Stream), TAVRISK_JSON_MEMBER(User))
+
+}  // namespace Tavrisk
+
+#include "service/records/StoredEntities.h"
