@@ -10,6 +10,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture2D.h"
 #include "engine/Texture3D.h"
+#include "tests/engine/RenderTestSupport.h"
 
 namespace Engine {
 namespace {
@@ -158,6 +159,42 @@ TEST(Texture3DTest, PixelDataMustFillTheVolumeExactly) {
     ASSERT_EQ(colors.size(), 24u);
     EXPECT_EQ(colors[(3 * 3 + 1) * 2 + 1], Color(1, 0, 0, 0));
     EXPECT_EQ(colors[0], Color(0, 0, 0, 0));
+}
+
+TEST(Texture3DTest, RHalfUploadsTheHalfFloatsAndReadsBackTheSameBits) {
+    TAVRISK_REQUIRE_GL();
+    constexpr int w = 5, h = 4, d = 3;
+    auto texture = Texture3D::Create(w, h, d, TextureFormat::RHalf);
+    ASSERT_NE(texture, nullptr);
+    // Distinct bit patterns across the range: negative, subnormal, large, fractional values.
+    std::vector<std::uint16_t> halves(w * h * d);
+    for (std::size_t i = 0; i < halves.size(); ++i)
+        halves[i] = static_cast<std::uint16_t>(0x0001 + i * 0x0FF1 % 0x7B00 + (i % 2 ? 0x8000 : 0));
+    std::vector<std::uint8_t> bytes(halves.size() * 2);
+    std::memcpy(bytes.data(), halves.data(), bytes.size());
+    ASSERT_TRUE(texture->SetPixelData(bytes));
+    ASSERT_TRUE(texture->Apply());
+    EXPECT_FALSE(texture->hasCpuCopy());  // the loader's buffer is not kept
+    EXPECT_EQ(texture->GetPixelData(), bytes);
+    // And as colours, layer by layer, x fastest.
+    const std::vector<Color> colors = texture->GetPixels();
+    ASSERT_EQ(colors.size(), halves.size());
+    EXPECT_EQ(colors[37].r, Texture::HalfToFloat(halves[37]));
+}
+
+TEST(Texture3DTest, ColourFormatsKeepTheirCpuCopy) {
+    TAVRISK_REQUIRE_GL();
+    for (TextureFormat format : {TextureFormat::Alpha8, TextureFormat::RGBA32, TextureFormat::RGBAFloat}) {
+        auto texture = Texture3D::Create(3, 2, 2, format);
+        ASSERT_NE(texture, nullptr);
+        std::vector<std::uint8_t> bytes(texture->byteSize());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 7 % 61);  // small bytes: finite floats
+        ASSERT_TRUE(texture->SetPixelData(bytes));
+        ASSERT_TRUE(texture->Apply());
+        EXPECT_TRUE(texture->hasCpuCopy()) << ToString(format);
+        EXPECT_EQ(texture->GetPixelData(), bytes) << ToString(format);
+    }
 }
 
 // ---- Sprites ----
