@@ -91,6 +91,9 @@ public:
     Rect pixelRect() const;
     int pixelWidth() const { return static_cast<int>(pixelRect().width); }
     int pixelHeight() const { return static_cast<int>(pixelRect().height); }
+    // The same as pixelWidth/Height: there is no dynamic resolution scaling.
+    int scaledPixelWidth() const { return pixelWidth(); }
+    int scaledPixelHeight() const { return pixelHeight(); }
 
     // ---- What it draws and where ----
     CameraClearFlags clearFlags() const { return clearFlags_; }

@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl32.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -169,6 +170,13 @@ std::string GraphicsContext::Initialise() {
     version_ = text(GL_VERSION);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &max3DTextureSize_);
+    GLint extensionCount = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensionCount);
+    for (GLint i = 0; i < extensionCount; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name && std::strcmp(name, "GL_OES_texture_float_linear") == 0)
+            floatLinearFiltering_ = true;
+    }
 
     // Rows are tightly packed in every CPU buffer of the engine.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -193,7 +201,10 @@ void GraphicsContext::Teardown() {
 }
 
 GraphicsContext::~GraphicsContext() {
-    Teardown();
+    // Only at process exit. The display is not terminated: that unloads Mesa's driver, whose process-lifetime
+    // allocations would then show up as leaks of an unknown module instead of being matched by name.
+    if (display_)
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 GLObject GLObject::Make(GLKind kind) {

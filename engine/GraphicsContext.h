@@ -37,6 +37,9 @@ public:
     const std::string& version() const { return version_; }
     int maxTextureSize() const { return maxTextureSize_; }
     int max3DTextureSize() const { return max3DTextureSize_; }
+    // Whether 32-bit float textures may be sampled with linear filtering (OES_texture_float_linear); where
+    // not, they are sampled with point filtering, since a linear filter would leave them incomplete.
+    bool floatLinearFiltering() const { return floatLinearFiltering_; }
 
     // Only this class makes the context.
     class Key {
@@ -60,6 +63,7 @@ private:
     std::string version_;
     int maxTextureSize_ = 0;
     int max3DTextureSize_ = 0;
+    bool floatLinearFiltering_ = false;
 };
 
 // The kinds of GL object that GLObject owns.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/GraphicsContext.h"
 #include "engine/Mathf.h"
 
 namespace Engine {
@@ -38,7 +39,11 @@ void WriteHalf(std::uint8_t* p, float f) {
 }  // namespace
 
 void Texture::ApplySamplerParameters(unsigned int target) const {
-    const GLint filter = filterMode_ == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    const bool fullFloat = format() == TextureFormat::RFloat || format() == TextureFormat::RGBAFloat;
+    const bool linear =
+        filterMode_ != FilterMode::Point &&
+        !(fullFloat && GraphicsContext::Available() && !GraphicsContext::Require().floatLinearFiltering());
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
     const GLint wrap = wrapMode_ == TextureWrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
