@@ -1,0 +1,101 @@
+// GraphicsContext: the process's one headless EGL context with OpenGL ES 3.2, and the RAII owner of GL
+// objects.
+//
+// The context is made on first need (`Available()` or `Require()`), on Mesa's surfaceless platform, so it
+// works with no display and, on a machine without a GPU, on llvmpipe. It stays current on the thread that
+// made it, which must be the main thread: every draw, upload and read-back happens there. When no context can
+// be made, `Available()` is false and `Require()` throws GraphicsError with the reason; CPU-side textures,
+// materials and meshes work regardless.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace Engine {
+
+// A rendering call that cannot be carried out (no context, a target that cannot be made).
+class GraphicsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class GraphicsContext {
+public:
+    // Makes the context when not tried yet; true when it exists. A failed attempt is not repeated.
+    static bool Available();
+    // The context; throws GraphicsError naming the reason when there is none.
+    static GraphicsContext& Require();
+    // The reason the context could not be made; empty when it exists or was not tried.
+    static std::string FailureReason();
+    // True while the context lives (false before it is made and during process exit, when GL objects that
+    // outlive it are let go without GL calls).
+    static bool Alive();
+
+    // The GL renderer and version strings ("llvmpipe (...)", "OpenGL ES 3.2 Mesa ...").
+    const std::string& renderer() const { return renderer_; }
+    const std::string& version() const { return version_; }
+    int maxTextureSize() const { return maxTextureSize_; }
+    int max3DTextureSize() const { return max3DTextureSize_; }
+    // Whether 32-bit float textures may be sampled with linear filtering (OES_texture_float_linear); where
+    // not, they are sampled with point filtering, since a linear filter would leave them incomplete.
+    bool floatLinearFiltering() const { return floatLinearFiltering_; }
+
+    // Only this class makes the context.
+    class Key {
+        friend class GraphicsContext;
+        Key() = default;
+    };
+    explicit GraphicsContext(Key) {}
+    ~GraphicsContext();
+    GraphicsContext(const GraphicsContext&) = delete;
+    GraphicsContext& operator=(const GraphicsContext&) = delete;
+
+private:
+    // Sets up EGL and the context; on failure returns the reason (and leaves nothing behind).
+    std::string Initialise();
+    void Teardown();
+
+    void* display_ = nullptr;
+    void* context_ = nullptr;
+    void* surface_ = nullptr;
+    std::string renderer_;
+    std::string version_;
+    int maxTextureSize_ = 0;
+    int max3DTextureSize_ = 0;
+    bool floatLinearFiltering_ = false;
+};
+
+// The kinds of GL object that GLObject owns.
+enum class GLKind { Texture, Buffer, Framebuffer, Renderbuffer, VertexArray, Program, Shader };
+
+// Owns one GL object name and deletes it when destroyed (nothing when the context is gone). Move-only.
+class GLObject {
+public:
+    GLObject() = default;
+    GLObject(GLKind kind, unsigned int name) : kind_(kind), name_(name) {}
+    // Generates a fresh name of `kind` (needs the context).
+    static GLObject Make(GLKind kind);
+    ~GLObject() { Reset(); }
+    GLObject(GLObject&& other) noexcept : kind_(other.kind_), name_(std::exchange(other.name_, 0u)) {}
+    GLObject& operator=(GLObject&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            kind_ = other.kind_;
+            name_ = std::exchange(other.name_, 0u);
+        }
+        return *this;
+    }
+    GLObject(const GLObject&) = delete;
+    GLObject& operator=(const GLObject&) = delete;
+
+    unsigned int get() const { return name_; }
+    explicit operator bool() const { return name_ != 0; }
+    void Reset();
+
+private:
+    GLKind kind_ = GLKind::Texture;
+    unsigned int name_ = 0;
+};
+
+}  // namespace Engine
