@@ -1,5 +1,7 @@
 #include "engine/Texture.h"
 
+#include "engine/Half.h"
+
 #include <GLES3/gl32.h>
 
 #include <cmath>
@@ -28,11 +30,11 @@ void WriteFloat(std::uint8_t* p, float f) {
 float ReadHalf(const std::uint8_t* p) {
     std::uint16_t h;
     std::memcpy(&h, p, sizeof h);
-    return Texture::HalfToFloat(h);
+    return Half::ToFloat(h);
 }
 
 void WriteHalf(std::uint8_t* p, float f) {
-    const std::uint16_t h = Texture::FloatToHalf(f);
+    const std::uint16_t h = Half::FromFloat(f);
     std::memcpy(p, &h, sizeof h);
 }
 
@@ -160,55 +162,6 @@ void Texture::EncodeTexel(TextureFormat format, const Color& c, std::uint8_t* t)
         case TextureFormat::None:
             return;
     }
-}
-
-float Texture::HalfToFloat(std::uint16_t h) {
-    const std::uint32_t sign = static_cast<std::uint32_t>(h & 0x8000u) << 16;
-    const std::uint32_t exponent = (h >> 10) & 0x1Fu;
-    const std::uint32_t mantissa = h & 0x3FFu;
-    if (exponent == 0) {
-        const float magnitude = std::ldexp(static_cast<float>(mantissa), -24);
-        return sign ? -magnitude : magnitude;
-    }
-    std::uint32_t bits;
-    if (exponent == 31)
-        bits = sign | 0x7F800000u | (mantissa << 13);
-    else
-        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-std::uint16_t Texture::FloatToHalf(float value) {
-    std::uint32_t x;
-    std::memcpy(&x, &value, sizeof x);
-    const auto sign = static_cast<std::uint16_t>((x >> 16) & 0x8000u);
-    const std::uint32_t magnitude = x & 0x7FFFFFFFu;
-    if (magnitude >= 0x7F800000u) {
-        // Infinity stays infinity; a NaN keeps its top payload bits and stays a (quiet) NaN.
-        const std::uint32_t nan = magnitude > 0x7F800000u ? (0x200u | ((magnitude >> 13) & 0x3FFu)) : 0u;
-        return static_cast<std::uint16_t>(sign | 0x7C00u | nan);
-    }
-    if (magnitude >= 0x477FF000u)  // 65520 and up round to infinity
-        return static_cast<std::uint16_t>(sign | 0x7C00u);
-    if (magnitude < 0x38800000u) {  // below the smallest normal half: a subnormal or zero
-        if (magnitude < 0x33000000u)
-            return sign;
-        const std::uint32_t mantissa = (magnitude & 0x7FFFFFu) | 0x800000u;
-        const std::uint32_t shift = 126u - (magnitude >> 23);
-        std::uint32_t half = mantissa >> shift;
-        const std::uint32_t rest = mantissa & ((1u << shift) - 1u);
-        const std::uint32_t halfway = 1u << (shift - 1u);
-        if (rest > halfway || (rest == halfway && (half & 1u)))
-            ++half;
-        return static_cast<std::uint16_t>(sign | half);
-    }
-    std::uint32_t half = (magnitude - 0x38000000u) >> 13;
-    const std::uint32_t rest = magnitude & 0x1FFFu;
-    if (rest > 0x1000u || (rest == 0x1000u && (half & 1u)))
-        ++half;
-    return static_cast<std::uint16_t>(sign | half);
 }
 
 }  // namespace Engine

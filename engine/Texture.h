@@ -41,9 +41,6 @@ public:
     static Color DecodeTexel(TextureFormat format, const std::uint8_t* texel);
     // A colour into one texel of `format` (8-bit channels rounded from the clamped value).
     static void EncodeTexel(TextureFormat format, const Color& color, std::uint8_t* texel);
-    // IEEE 754 half precision: conversions with rounding to the nearest even value.
-    static float HalfToFloat(std::uint16_t half);
-    static std::uint16_t FloatToHalf(float value);
 
 protected:
     Texture(int width, int height) : width_(width), height_(height) {}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/Half.h"
+
 #include <cstring>
 
 #include "engine/Graphics.h"
@@ -189,7 +191,7 @@ void main() {
     // An RHalf volume of two layers: 0.5 below, 2 above, sampled as its red channel.
     auto volume = Texture3D::Create(1, 1, 2, TextureFormat::RHalf);
     std::vector<std::uint8_t> halves(4);
-    const std::uint16_t low = Texture::FloatToHalf(0.5f), high = Texture::FloatToHalf(2.0f);
+    const std::uint16_t low = Half::FromFloat(0.5f), high = Half::FromFloat(2.0f);
     std::memcpy(halves.data(), &low, 2);
     std::memcpy(halves.data() + 2, &high, 2);
     ASSERT_TRUE(volume->SetPixelData(halves));

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/Sprite.h"
+#include "engine/Half.h"
 #include "engine/Texture2D.h"
 #include "engine/Texture3D.h"
 #include "tests/engine/RenderTestSupport.h"
@@ -96,45 +97,6 @@ TEST(Texture2DTest, RefusesBadSizesAndPixelCounts) {
 
 // ---- Half floats ----
 
-TEST(HalfFloatTest, KnownValuesConvertBothWays) {
-    struct Case {
-        float value;
-        std::uint16_t bits;
-    };
-    const Case cases[] = {
-        {0.0f, 0x0000},
-        {-0.0f, 0x8000},
-        {1.0f, 0x3C00},
-        {-2.0f, 0xC000},
-        {0.5f, 0x3800},
-        {65504.0f, 0x7BFF},
-        {6.1035156e-5f, 0x0400},  // smallest normal
-        {5.9604645e-8f, 0x0001},  // smallest subnormal
-        {std::numeric_limits<float>::infinity(), 0x7C00},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Texture::FloatToHalf(c.value), c.bits) << c.value;
-        EXPECT_EQ(Texture::HalfToFloat(c.bits), c.value) << c.bits;
-    }
-    // Rounding: to nearest, ties to even, overflow to infinity, tiny values to zero.
-    EXPECT_EQ(Texture::FloatToHalf(0.1f), 0x2E66);
-    EXPECT_EQ(Texture::FloatToHalf(1.0f + 1.0f / 2048), 0x3C00);  // tie, stays even
-    EXPECT_EQ(Texture::FloatToHalf(1.0f + 3.0f / 2048), 0x3C02);  // tie, up to even
-    EXPECT_EQ(Texture::FloatToHalf(65519.0f), 0x7BFF);
-    EXPECT_EQ(Texture::FloatToHalf(65520.0f), 0x7C00);
-    EXPECT_EQ(Texture::FloatToHalf(1e-9f), 0x0000);
-    EXPECT_TRUE(std::isnan(Texture::HalfToFloat(Texture::FloatToHalf(std::nanf("")))));
-}
-
-TEST(HalfFloatTest, EveryHalfSurvivesTheTripThroughFloat) {
-    for (std::uint32_t bits = 0; bits <= 0xFFFF; ++bits) {
-        const auto h = static_cast<std::uint16_t>(bits);
-        if ((h & 0x7C00) == 0x7C00 && (h & 0x03FF) != 0)
-            continue;  // NaNs: only NaN-ness is promised
-        ASSERT_EQ(Texture::FloatToHalf(Texture::HalfToFloat(h)), h) << std::hex << bits;
-    }
-}
-
 // ---- 3D textures (CPU side) ----
 
 TEST(Texture3DTest, CreateRefusesSizesTheDeviceCannotHold) {
@@ -179,7 +141,7 @@ TEST(Texture3DTest, RHalfUploadsTheHalfFloatsAndReadsBackTheSameBits) {
     // And as colours, layer by layer, x fastest.
     const std::vector<Color> colors = texture->GetPixels();
     ASSERT_EQ(colors.size(), halves.size());
-    EXPECT_EQ(colors[37].r, Texture::HalfToFloat(halves[37]));
+    EXPECT_EQ(colors[37].r, Half::ToFloat(halves[37]));
 }
 
 TEST(Texture3DTest, ColourFormatsKeepTheirCpuCopy) {
