@@ -173,7 +173,7 @@ public:
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
-    Task<std::shared_ptr<HttpResponse>> SendTask() const { return send_.Task(); }
+    Task<std::shared_ptr<HttpResponse>> SendTask() const { return send_->Task(); }
     void Watch(const CancellationToken& token);
 
     // Any thread.
@@ -222,7 +222,8 @@ private:
     std::string bodyBytes_;
     std::optional<std::string> contentType_;
     HttpSettings settings_;
-    TaskCompletionSource<std::shared_ptr<HttpResponse>> send_;
+    // Let go once it is completed: its task holds the response, which holds this transfer.
+    std::optional<TaskCompletionSource<std::shared_ptr<HttpResponse>>> send_{std::in_place};
     CancellationRegistration registration_;
 
     // Transport thread only.
@@ -505,9 +506,10 @@ void Transfer::Finish(CURLM* multi, std::exception_ptr error) {
             pending_.reset();
         }
     }
-    if (failSend) {
+    if (failSend && send_) {
         auto why = error ? error : Broken("the transfer ended without an answer.");
-        ThreadPool::Post([send = send_, why] { send.TrySetException(why); });
+        ThreadPool::Post([send = std::move(*send_), why] { send.TrySetException(why); });
+        send_.reset();
     }
     if (pending) {
         ThreadPool::Post([done = pending->done, error] {
@@ -622,7 +624,9 @@ bool Transfer::OnHeadEnd() {
     }
     delivered_ = true;
     registration_.Dispose();  // from here on the token has no say
-    ThreadPool::Post([send = send_, response = std::move(response)] { send.TrySetResult(response); });
+    ThreadPool::Post(
+        [send = std::move(*send_), response = std::move(response)] { send.TrySetResult(response); });
+    send_.reset();
     return true;
 }
 
