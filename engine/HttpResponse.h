@@ -13,7 +13,7 @@
 // transfer; ReadAsStringAsync and ReadAsBytesAsync keep the response alive until they finish.
 //
 // Threads: the head accessors may be called from any thread. One body read at a time; its task completes on
-// the transport's worker side (or at once when bytes are already buffered or the body has ended). Failures of
+// a pool worker (or at once when bytes are already buffered or the body has ended). Failures of
 // the body (dropped connection, time-out) surface from the read as HttpError.
 #pragma once
 

@@ -248,7 +248,7 @@ TEST_F(HttpClientTest, SendsHeadersInOrderWithEmptyValuesKept) {
     const auto got = server_.Requests()[0];
     EXPECT_NE(got.rawHead.find("\r\nSwagger-Origin:\r\n"), std::string::npos) << got.rawHead;
     EXPECT_EQ(got.Header("Swagger-Origin"), "");
-    EXPECT_EQ(got.Header("Authorization").value_or("?").substr(0, 6), "Bearer");
+    EXPECT_EQ(got.Header("Authorization"), "Bearer ");
     const auto first = got.rawHead.find("Swagger-Origin");
     const auto second = got.rawHead.find("Authorization");
     const auto third = got.rawHead.find("X-Order");
