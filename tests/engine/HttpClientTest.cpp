@@ -162,7 +162,7 @@ TEST_F(HttpClientTest, TellsNoContentFromEmptyContent) {
     }
 }
 
-TEST_F(HttpClientTest, StreamsABodyThatArrivesInPieces) {
+TEST_F(HttpClientTest, StreamsABodyThatArrivesBitByBit) {
     const std::string body = "The quick brown fox jumps over the lazy dog, again and again and again.";
     struct Case {
         const char* name;
@@ -180,12 +180,12 @@ TEST_F(HttpClientTest, StreamsABodyThatArrivesInPieces) {
         auto response = Send({"GET", Url("/stream")});
         EXPECT_EQ(response->ContentLength().has_value(), c.announced);
         std::string got;
-        char piece[5];
+        char chunk[5];
         int reads = 0;
-        for (std::size_t n; (n = Await(response->ReadAsync(piece, sizeof piece))) > 0; ++reads)
-            got.append(piece, n);
+        for (std::size_t n; (n = Await(response->ReadAsync(chunk, sizeof chunk))) > 0; ++reads)
+            got.append(chunk, n);
         EXPECT_EQ(got, body);
-        EXPECT_GE(reads, static_cast<int>(body.size() / sizeof piece));
+        EXPECT_GE(reads, static_cast<int>(body.size() / sizeof chunk));
     }
 }
 
