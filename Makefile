@@ -15,6 +15,10 @@ $(BUILD)/build.ninja:
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Tests talk to 127.0.0.1 only: keep a proxy setting of the machine out of their way.
+export no_proxy = 127.0.0.1,localhost
+export NO_PROXY = 127.0.0.1,localhost
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
