@@ -35,7 +35,7 @@ std::string FormatDecimal(double value, int maxDecimals) {
     if (keep <= 0) {
         // Every digit lies below the last kept place; only the first can reach the midpoint, and only when
         // it sits right below that place.
-        kept = (keep == 0 && digits[0] >= '5') ? "1" : "0";
+        kept.assign(1, (keep == 0 && digits[0] >= '5') ? '1' : '0');
     } else {
         kept = digits.substr(0, std::min<std::size_t>(digits.size(), static_cast<std::size_t>(keep)));
         if (static_cast<std::size_t>(keep) > digits.size()) {
