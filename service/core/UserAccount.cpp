@@ -1,7 +1,9 @@
 #include "service/core/UserAccount.h"
 
+#include <cassert>
 #include <utility>
 
+#include "engine/Dispatcher.h"
 #include "engine/StaticState.h"
 
 namespace Tavrisk {
@@ -28,6 +30,7 @@ struct SignedInState {
 };
 
 SignedInState& State() {
+    assert(Engine::Dispatcher::IsMainThread());
     static SignedInState state;
     return state;
 }
