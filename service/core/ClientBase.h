@@ -10,10 +10,10 @@
 //      (an optional one is left out when absent) and the last character ("&", or the "?" when no pair was
 //      written) removed; values are converted by ConvertToString and escaped by EscapeDataString;
 //   3. a new HttpClient with the default settings and a new request: header parameters (a required one
-//      that is absent fails here, an empty value is sent empty), the body (JSON text with the row's content
-//      type; the empty text with "<type>; charset=utf-8"; or a multipart form with a random UUID boundary),
-//      the verb, the Accept header when the row names one, and "Authorization: Bearer <token>" with the token
-//      that UserAccount holds at this moment ("Bearer " alone before sign-in);
+//      that is absent fails here, an empty value is sent empty), the body (JSON text with the operation's
+//      content type; the empty text with "<type>; charset=utf-8"; or a multipart form with a random UUID
+//      boundary), the verb, the Accept header when the operation names one, and "Authorization: Bearer
+//      <token>" with the token that UserAccount holds at this moment ("Bearer " alone before sign-in);
 //   4. the request is sent with the caller's token, completing on the response headers (the token reaches
 //      only the send); the header map merges the response headers with the content headers, a content header
 //      replacing a response header of the same (exactly compared) name;
@@ -24,7 +24,9 @@
 //
 // An answer has *no content* when it brought zero body bytes and neither a Content-Length nor a Content-Type
 // header. Zero bytes with either header are an empty content: the empty text, which the JSON reader takes as
-// null (a null-body failure, or a deserialization failure for a truth value).
+// null (a null-body failure, or a deserialization failure for a truth value). A body to decode is gathered
+// by the transport's asynchronous reads and then parsed, not parsed from a blocking stream: the pool workers
+// that would block on such a stream are the ones that complete the reads.
 //
 // Threads: `Send` runs on the calling thread up to the send (the main thread for every caller in the app), so
 // the address, the token and the request body are taken there; everything after it (header map, handlers,
@@ -252,7 +254,7 @@ protected:
         Engine::CancellationToken cancellationToken) const;
 
 private:
-    // ---- Pieces of the template, shared by every operation (ClientBase.cpp)
+    // ---- Building blocks shared by every operation (ClientBase.cpp)
     struct BodyText {
         std::string text;
         bool noContent = false;

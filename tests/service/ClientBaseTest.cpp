@@ -51,7 +51,7 @@ constexpr std::span<const EnumHelper::Member<Shade>> EnumMembers(Shade) {
     return kShades;
 }
 
-// A client in the shape of the service's clients: each operation is its row of the endpoint table.
+// A client in the shape of the service's clients: each operation in a few lines.
 class SampleApi : public Tavrisk::ClientBase {
 public:
     using ClientBase::ConvertToString;
@@ -255,7 +255,7 @@ TEST_F(ClientBaseTest, AnEmptyRequiredHeaderIsSentEmpty) {
     const Request request = OnlyRequest();
     EXPECT_EQ(request.Header("Swagger-Origin"), "");
     EXPECT_NE(request.rawHead.find("\r\nSwagger-Origin:"), std::string::npos);
-    EXPECT_FALSE(request.HasHeader("Accept")) << "no Accept unless the row names one";
+    EXPECT_FALSE(request.HasHeader("Accept")) << "no Accept unless the operation names one";
     EXPECT_FALSE(request.HasHeader("Authorization"));
 }
 
