@@ -6,6 +6,8 @@
 // runs in a fresh child too, so that its peak resident memory (ru_maxrss from wait4) is its own. Goal: at
 // least 0.8 times curl's throughput, and a peak that stays flat from 20 MB to 200 MB.
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchProcess.h"
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,54 +39,13 @@ namespace fs = std::filesystem;
 using Tavrisk::Support::Answer;
 using Tavrisk::Support::ServiceStandIn;
 
-constexpr double kMiB = 1024.0 * 1024.0;
 constexpr std::size_t kLarge = 200'000'000;
 constexpr std::size_t kSmall = 20'000'000;
 
-struct Run {
-    double seconds;
-    double peakMiB;
-};
-
-Run Finish(pid_t pid, std::chrono::steady_clock::time_point start) {
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("a measured child failed");
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, static_cast<double>(usage.ru_maxrss) * 1024.0 / kMiB};
-}
-
-Run InChild(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        try {
-            work();
-            std::_Exit(0);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s\n", error.what());
-            std::_Exit(1);
-        }
-    }
-    return Finish(pid, start);
-}
-
-Run Tool(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execvp(argv[0], argv.data());
-        std::_Exit(127);
-    }
-    return Finish(pid, start);
-}
+using Bench::InChild;
+using Bench::kMiB;
+using Bench::Run;
+using Bench::Tool;
 
 // The stand-in in its own process, serving /package-200 and /package-20 until the bench ends.
 class Server {

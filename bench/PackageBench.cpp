@@ -10,6 +10,8 @@
 #include "support/ScanPackageMaker.h"
 
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchProcess.h"
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +32,6 @@ namespace fs = std::filesystem;
 using Tavrisk::Support::PhantomScan;
 using Tavrisk::Support::ScanPackageMaker;
 
-constexpr double kMiB = 1024.0 * 1024.0;
 
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
     static const char* digits = "0123456789abcdef";
@@ -42,52 +43,10 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
     return hex;
 }
 
-struct Run {
-    double seconds;
-    double peakMiB;
-};
-
-Run Finish(pid_t pid, std::chrono::steady_clock::time_point start) {
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("a measured child failed");
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, static_cast<double>(usage.ru_maxrss) * 1024.0 / kMiB};
-}
-
-Run InChild(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        try {
-            work();
-            std::_Exit(0);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s\n", error.what());
-            std::_Exit(1);
-        }
-    }
-    return Finish(pid, start);
-}
-
-// fork and exec rather than posix_spawn: a spawned child shares its parent's memory until it execs, and then
-// reports the parent's peak as its own.
-Run Tool(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execvp(argv[0], argv.data());
-        std::_Exit(127);
-    }
-    return Finish(pid, start);
-}
+using Bench::InChild;
+using Bench::kMiB;
+using Bench::Run;
+using Bench::Tool;
 
 struct Fixture {
     fs::path folder;

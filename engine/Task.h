@@ -182,13 +182,16 @@ struct FinalAwaiter {
         Promise& promise = handle.promise();
         auto state = std::move(promise.state_);
         auto error = promise.error_;
-        auto value = std::move(promise.value_);
-        handle.destroy();
         if (error) {
+            handle.destroy();
             state->TrySetException(std::move(error));
-        } else {
-            state->TrySetValue(std::move(*value));
+            return;
         }
+        // Moved out of the optional (not as an optional), which also keeps GCC's uninitialised-use
+        // analysis quiet at -O3.
+        auto value = std::move(*promise.value_);
+        handle.destroy();
+        state->TrySetValue(std::move(value));
     }
     void await_resume() const noexcept {}
 };

@@ -50,6 +50,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/TypeTraits.h"
 #include "engine/Cancellation.h"
 #include "engine/HttpClient.h"
 #include "engine/HttpRequest.h"
@@ -302,18 +303,9 @@ private:
 // ----------------------------------------------------------------------------------------------------
 
 namespace ClientDetail {
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsSharedPtr : std::false_type {};
-template <class T>
-struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
+using Engine::IsOptional;
+using Engine::IsSharedPtr;
+using Engine::IsVector;
 
 template <class T>
 bool IsAbsent(const T& value) {

@@ -45,6 +45,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/TypeTraits.h"
 #include "service/records/DateTime.h"
 #include "service/records/DateTimeOffset.h"
 
@@ -163,18 +164,9 @@ bool Equal(const R& a, const R& b);
 
 namespace Detail {
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsSharedPtr : std::false_type {};
-template <class T>
-struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
+using Engine::IsOptional;
+using Engine::IsSharedPtr;
+using Engine::IsVector;
 
 // A C++ type that can hold "no value".
 template <class T>
