@@ -187,8 +187,6 @@ struct FinalAwaiter {
             state->TrySetException(std::move(error));
             return;
         }
-        // Moved out of the optional (not as an optional), which also keeps GCC's uninitialised-use
-        // analysis quiet at -O3.
         auto value = std::move(*promise.value_);
         handle.destroy();
         state->TrySetValue(std::move(value));

@@ -17,9 +17,6 @@ void NetworkUtilities::OpenLink(std::string_view url) {
     Engine::InAppBrowser::OpenURL(url);
 }
 
-// GCC 12 warns, wrongly, that the task's optional result may be moved uninitialised when the frame ends.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 Engine::Task<std::optional<std::vector<std::uint8_t>>> NetworkUtilities::GetDataFromURL(std::string URL) {
     const bool blank =
         std::all_of(URL.begin(), URL.end(), [](unsigned char c) { return std::isspace(c) != 0; });
@@ -32,6 +29,5 @@ Engine::Task<std::optional<std::vector<std::uint8_t>>> NetworkUtilities::GetData
     std::vector<std::uint8_t> body = co_await response->ReadAsBytesAsync();
     co_return std::optional<std::vector<std::uint8_t>>(std::move(body));
 }
-#pragma GCC diagnostic pop
 
 }  // namespace Tavrisk
