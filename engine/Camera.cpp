@@ -344,3 +344,27 @@ void Camera::OnDisable() {
 }
 
 }  // namespace Engine
+
+namespace Engine {
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    const Vector3 view = worldToCameraMatrix().MultiplyPoint3x4(world);
+    const Vector4 clip = projectionMatrix() * Vector4(view, 1.0f);
+    const Rect r = pixelRect();
+    if (clip.w == 0.0f) return Vector3(r.x, r.y, -view.z);
+    const float nx = clip.x / clip.w, ny = clip.y / clip.w;
+    // Camera space looks down -z, so the distance ahead is -z.
+    return Vector3(r.x + (nx + 1.0f) * 0.5f * r.width, r.y + (ny + 1.0f) * 0.5f * r.height, -view.z);
+}
+
+EventCamera::Ray Camera::ScreenPointToRay(const Vector2& screen) const {
+    const Rect r = pixelRect();
+    const float nx = r.width > 0 ? (screen.x - r.x) / r.width * 2.0f - 1.0f : 0.0f;
+    const float ny = r.height > 0 ? (screen.y - r.y) / r.height * 2.0f - 1.0f : 0.0f;
+    const Matrix4x4 toWorld = (projectionMatrix() * worldToCameraMatrix()).inverse();
+    const Vector3 nearPoint = toWorld.MultiplyPoint(Vector3(nx, ny, -1.0f));
+    const Vector3 farPoint = toWorld.MultiplyPoint(Vector3(nx, ny, 1.0f));
+    return Ray{nearPoint, (farPoint - nearPoint).normalized()};
+}
+
+}  // namespace Engine

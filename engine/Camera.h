@@ -24,6 +24,7 @@
 
 #include "engine/Color.h"
 #include "engine/Component.h"
+#include "engine/EventCamera.h"
 #include "engine/Handle.h"
 #include "engine/Matrix4x4.h"
 #include "engine/Rect.h"
@@ -55,10 +56,14 @@ public:
                                const std::shared_ptr<RenderTexture>& destination);
 };
 
-class Camera : public Component {
+class Camera : public Component, public EventCamera {
 public:
     Camera() = default;
     ~Camera() override;
+
+    // ---- Screen points (pixels, (0, 0) at the lower-left of the target; z the distance ahead) ----
+    Vector3 WorldToScreenPoint(const Vector3& world) const override;
+    Ray ScreenPointToRay(const Vector2& screen) const override;
 
     // ---- Projection ----
     // Defaults: 60 degrees, 0.3 to 1000, perspective, orthographic size 5.

@@ -93,6 +93,8 @@ Handle<SceneObject> Scene::Create(std::string name, Handle<SceneObject> parent,
     object->transform_ = transform.get();
     object->components_.push_back(transform);
     transform->Attach(parentObject ? parentObject->transform_ : nullptr);
+    if (parentObject)
+        transform->OnParentChanged();
     Added(*transform);
     return Handle<SceneObject>(object.get());
 }
@@ -362,6 +364,21 @@ void Scene::SetApplicationPaused(bool paused) {
         if (component->destroyed_ || !component->enableStepActive_)
             continue;
         Guarded(*component, "OnApplicationPause", [&] { component->OnApplicationPause(paused); });
+    }
+}
+
+void Scene::SendRectSizeChanged(SceneObject& object) {
+    assert(Dispatcher::IsMainThread());
+    if (object.destroyed_)
+        return;
+    // A step may add components to the object; those wait for the next change.
+    std::vector<Component*> components;
+    for (const auto& c : object.components_)
+        components.push_back(c.get());
+    for (Component* component : components) {
+        if (component->destroyed_ || !component->enableStepActive_)
+            continue;
+        Guarded(*component, "OnRectSizeChanged", [&] { component->OnRectSizeChanged(); });
     }
 }
 

@@ -93,6 +93,9 @@ public:
     // Sends OnApplicationPause / OnApplicationFocus to every live, active and enabled component.
     void SetApplicationPaused(bool paused);
     void SetApplicationFocus(bool focused);
+    // Sends OnRectSizeChanged to the live components of `object` whose enable step ran (and has not been
+    // undone); the RectTransform calls it when its rectangle changes size.
+    void SendRectSizeChanged(SceneObject& object);
 
     // While one lives, components added to this scene wait for their creation and enable steps until the
     // outermost scope ends (Instantiate builds a whole prefab this way).

@@ -62,6 +62,7 @@ void Transform::SetParent(Transform* parent) {
     }
     Detach();
     Attach(parent);
+    OnParentChanged();
     self.scene().RefreshTree(self);
 }
 

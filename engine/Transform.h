@@ -92,6 +92,11 @@ public:
     // Like SetParent, but keeps the world pose (instead of the local one) when `worldPositionStays`.
     void SetParent(Transform* parent, bool worldPositionStays);
 
+protected:
+    // Runs after the object got a new parent (or was first placed under one when made), before the enable and
+    // disable steps that the move causes. A RectTransform re-anchors itself to the new parent's rectangle.
+    virtual void OnParentChanged() {}
+
 private:
     friend class Scene;
     friend class SceneObject;

@@ -409,3 +409,34 @@ TEST(LayersTest, NamesAndMasks) {
 
 }  // namespace
 }  // namespace Engine
+
+namespace Engine {
+namespace {
+
+// Screen points of a camera without drawing anything: what the UI's event camera relies on.
+TEST(CameraScreenPointTest, WorldPointsAndRaysMeetOnTheScreen) {
+    Scene scene;
+    auto object = scene.CreateObject("camera");
+    object->transform().SetPosition({0, 0, -10});
+    Handle<Camera> camera = object->AddComponent<Camera>();
+    camera->SetTargetTexture(std::make_shared<RenderTexture>(200, 100, 0));
+
+    const Vector3 centre = camera->WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(centre.x, 100, 1e-3);
+    EXPECT_NEAR(centre.y, 50, 1e-3);
+    EXPECT_NEAR(centre.z, 10, 1e-3);
+    // World +x, +y lies to the upper right of the centre.
+    const Vector3 upperRight = camera->WorldToScreenPoint({1, 1, 0});
+    EXPECT_GT(upperRight.x, 100);
+    EXPECT_GT(upperRight.y, 50);
+
+    const EventCamera::Ray ray = camera->ScreenPointToRay(Vector2(upperRight.x, upperRight.y));
+    // The ray through that screen point passes (1, 1, 0).
+    const float t = (0.0f - ray.origin.z) / ray.direction.z;
+    const Vector3 hit = ray.origin + ray.direction * t;
+    EXPECT_NEAR(hit.x, 1, 1e-3);
+    EXPECT_NEAR(hit.y, 1, 1e-3);
+}
+
+}  // namespace
+}  // namespace Engine

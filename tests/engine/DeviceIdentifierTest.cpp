@@ -5,7 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -29,7 +29,9 @@ void WriteAll(const fs::path& p, const std::string& text) {
 }
 
 bool IsIdentifier(const std::string& s) {
-    return std::regex_match(s, std::regex("[0-9a-f]{32}"));
+    return s.size() == 32 && std::all_of(s.begin(), s.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 // Two data folders, so a test can leave one and come back: the cache holds one folder's value, so coming back
