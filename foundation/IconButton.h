@@ -1,0 +1,33 @@
+// IconButton: a button that tints its icon and its label: `activeColour` while the pointer is over it (and
+// it is interactable), `defaultColour` otherwise. It never keeps the selected look: a selection is dropped at
+// once. Either part may be absent; only what exists is tinted. Fields are set in the scene before the
+// button's creation step. Main thread only.
+#pragma once
+
+#include "engine/Button.h"
+#include "engine/Color.h"
+#include "engine/Handle.h"
+#include "engine/Image.h"
+#include "engine/Text.h"
+
+namespace Tavrisk {
+
+class IconButton : public Engine::Button {
+public:
+    // ---- Set in the scene ----
+    Engine::Handle<Engine::Image> iconImage;
+    Engine::Handle<Engine::Text> buttonText;
+    Engine::Color defaultColour = Engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    Engine::Color activeColour = Engine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+
+    void OnCreate() override;
+    void OnPointerEnter(Engine::PointerEventData& eventData) override;
+    void OnPointerExit(Engine::PointerEventData& eventData) override;
+    void OnSelect(Engine::BaseEventData& eventData) override;
+    void OnDeselect(Engine::BaseEventData& eventData) override;
+
+private:
+    void SetColours(const Engine::Color& colour);
+};
+
+}  // namespace Tavrisk
