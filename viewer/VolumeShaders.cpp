@@ -6,6 +6,7 @@
 #include "viewer/shaders/PassPrograms.h"
 #include "viewer/shaders/RayCast.h"
 #include "viewer/shaders/RayIntersect.h"
+#include "viewer/shaders/VolumePlaceholderShader.h"
 #include "viewer/shaders/VolumeSampling.h"
 
 namespace Tavrisk {
@@ -58,11 +59,8 @@ void VolumeShaders::Register() {
                                   .fragment = Shaders::kBlendVolumeFragment,
                                   .state = VolumePassState()});
 
-    Shader::Register(ShaderSource{.name = VolumePlaceholder,
-                                  .vertex = Shaders::kMeshVertex,
-                                  .fragment = Shaders::kNothingFragment,
-                                  .tags = transparent,
-                                  .state = VolumePassState()});
+    // The resting look comes with the parameter block, which activates volumes with it.
+    VolumePlaceholderShader::EnsureRegistered();
 
     // Depth passes: nearest surface wins (the targets have a depth buffer, cleared to far).
     Shader::Register(ShaderSource{.name = OpaqueDepth,

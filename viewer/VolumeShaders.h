@@ -41,7 +41,8 @@ public:
     // Measurements only: the ray caster writes the number of samples it took instead of a colour.
     static constexpr const char* SAMPLE_COUNT = "TESSARIL_SAMPLE_COUNT";
 
-    // Registers the seven programs (no GL work happens until they are drawn).
+    // Registers the seven programs (no GL work happens until they are drawn); the placeholder only when no
+    // shader of its name exists yet.
     static void Register();
 };
 

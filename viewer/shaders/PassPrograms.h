@@ -1,6 +1,5 @@
 // GLSL of the small programs around the volume passes: the full-screen blend of a volume image
-// ("Hidden/Tessaril/BlendVolume"), the resting look of a volume object ("Hidden/Tessaril/VolumePlaceholder",
-// which draws nothing: the renderers draw the volume in their own passes), and the depth pre-passes
+// ("Hidden/Tessaril/BlendVolume") and the depth pre-passes
 // ("Hidden/Tessaril/OpaqueDepth", "Hidden/Tessaril/CullingDepthFront", "Hidden/Tessaril/CullingDepthBack"),
 // which write the window depth (0 near, 1 far) of what they draw into red. Plain text, any thread.
 #pragma once
@@ -35,12 +34,6 @@ inline constexpr const char* kMeshVertex = R"(#version 300 es
 in vec3 _Vertex;
 uniform mat4 _MatrixMVP;
 void main() { gl_Position = _MatrixMVP * vec4(_Vertex, 1.0); }
-)";
-
-inline constexpr const char* kNothingFragment = R"(#version 300 es
-precision highp float;
-out vec4 fragColor;
-void main() { discard; }
 )";
 
 inline constexpr const char* kDepthFragment = R"(#version 300 es
