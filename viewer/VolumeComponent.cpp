@@ -15,6 +15,7 @@
 #include "engine/Texture2D.h"
 #include "engine/Texture3D.h"
 #include "engine/Transform.h"
+#include "viewer/VolumeFileLoader.h"
 #include "viewer/shaders/VolumePlaceholderShader.h"
 
 namespace Tavrisk {
@@ -195,6 +196,11 @@ void VolumeComponent::OnCreate() {
 }
 
 void VolumeComponent::OnStart() {
+    // The resting look comes from the loader beside it; without a loader the renderer keeps what it has.
+    Engine::Handle<Engine::MeshRenderer> renderer = sceneObject().GetComponent<Engine::MeshRenderer>();
+    Engine::Handle<VolumeFileLoader> loader = sceneObject().GetComponent<VolumeFileLoader>();
+    if (renderer && loader)
+        renderer->SetMaterial(loader->DefaultMaterial);
     TheShared().active = false;
     if (activateOnStartup_ && data_)
         activate();

@@ -1,0 +1,266 @@
+#include "viewer/VolumeFileLoader.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "engine/Color.h"
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/MeshRenderer.h"
+#include "engine/SceneObject.h"
+#include "engine/StaticState.h"
+#include "engine/Texture3D.h"
+#include "engine/TextureFormat.h"
+#include "foundation/PopupMessage.h"
+#include "viewer/DICOM.h"
+#include "viewer/Ref.h"
+#include "viewer/VXL2Volume.h"
+#include "viewer/VolumeComponent.h"
+
+namespace Tavrisk {
+
+namespace {
+
+using Headers = Messages::VolumeFileLoadingMessages::Headers;
+
+struct Shared {
+    std::shared_ptr<StringEvent> dataPathChanged = std::make_shared<StringEvent>();
+    std::shared_ptr<FloatEvent> loadingProgressChanged = std::make_shared<FloatEvent>();
+    std::shared_ptr<BoolEvent> loadingComplete = std::make_shared<BoolEvent>();
+};
+
+Shared& TheShared() {
+    static Shared shared = [] {
+        Engine::StaticState::Register([] {
+            Shared& s = TheShared();
+            s.dataPathChanged->RemoveAllListeners();
+            s.loadingProgressChanged->RemoveAllListeners();
+            s.loadingComplete->RemoveAllListeners();
+            s = Shared{};
+        });
+        return Shared{};
+    }();
+    return shared;
+}
+
+// Raises through a copy of the holder, so that a listener that replaces the event does not end the raise's
+// event under it.
+template <class E, class... A>
+void Raise(const std::shared_ptr<E>& slot, const A&... args) {
+    std::shared_ptr<E> held = slot;
+    held->Invoke(args...);
+}
+
+template <class E>
+void Replace(std::shared_ptr<E>& slot, std::shared_ptr<E> event) {
+    if (event)
+        slot = std::move(event);
+}
+
+// Characters, not bytes: a one-letter name in a multi-byte encoding still counts as one.
+std::size_t CharacterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// ---- Construction, static events
+// ---------------------------------------------------------------------------
+
+VolumeFileLoader::VolumeFileLoader(bool isOther, std::string tempDataPath)
+    : isOther_(isOther),
+      tempDataPath_(std::move(tempDataPath)),
+      overlayPathChanged_(std::make_shared<StringEvent>()) {
+    TheShared();  // the class's static events exist from its first use on
+}
+
+VolumeFileLoader::~VolumeFileLoader() = default;
+
+StringEvent& VolumeFileLoader::dataPathChanged() {
+    return *TheShared().dataPathChanged;
+}
+void VolumeFileLoader::SetDataPathChanged(std::shared_ptr<StringEvent> event) {
+    Replace(TheShared().dataPathChanged, std::move(event));
+}
+FloatEvent& VolumeFileLoader::LoadingProgressChanged() {
+    return *TheShared().loadingProgressChanged;
+}
+void VolumeFileLoader::SetLoadingProgressChanged(std::shared_ptr<FloatEvent> event) {
+    Replace(TheShared().loadingProgressChanged, std::move(event));
+}
+BoolEvent& VolumeFileLoader::LoadingComplete() {
+    return *TheShared().loadingComplete;
+}
+void VolumeFileLoader::SetLoadingComplete(std::shared_ptr<BoolEvent> event) {
+    Replace(TheShared().loadingComplete, std::move(event));
+}
+
+// ---- Properties
+// --------------------------------------------------------------------------------------------
+
+void VolumeFileLoader::SetDataPath(std::string path) {
+    if (path == dataPath_)
+        return;
+    dataPath_ = std::move(path);
+    Raise(TheShared().dataPathChanged, dataPath_);
+}
+
+void VolumeFileLoader::SetOverlayPath(std::optional<std::string> path) {
+    if (path == overlayPath_)
+        return;
+    overlayPath_ = std::move(path);
+    Raise(overlayPathChanged_, overlayPath_.value_or(std::string()));
+}
+
+void VolumeFileLoader::SetOverlayPathChanged(std::shared_ptr<StringEvent> event) {
+    Replace(overlayPathChanged_, std::move(event));
+}
+
+// ---- Steps
+// -------------------------------------------------------------------------------------------------
+
+void VolumeFileLoader::OnCreate() {
+    volumeComponent_ = sceneObject().GetComponent<VolumeComponent>();
+    // Through a handle: the static event may outlive this loader (an event replaced by a scene keeps it).
+    activeListener_ =
+        VolumeComponent::activeChanged().AddListener([self = GetHandle<VolumeFileLoader>()](bool val) {
+            if (VolumeFileLoader* loader = self.Get())
+                loader->CheckTempFile(val);
+        });
+}
+
+void VolumeFileLoader::OnStart() {
+    if (loadOnStartup)
+        StartRoutine(LoadFiles());
+}
+
+void VolumeFileLoader::OnDestroy() {
+    VolumeComponent::activeChanged().RemoveListener(activeListener_);
+}
+
+// ---- Loading
+// -----------------------------------------------------------------------------------------------
+
+void VolumeFileLoader::OpenScan(const std::string& firstFrame) {
+    if (firstFrame == dataPath_) {
+        Raise(TheShared().loadingComplete, true);
+        return;
+    }
+    SetDataPath(firstFrame);
+    StartRoutine(FrameHold());
+}
+
+Engine::Routine VolumeFileLoader::FrameHold() {
+    co_await Engine::WaitForSeconds(0.01);
+    StartRoutine(LoadFiles());
+}
+
+Engine::Routine VolumeFileLoader::LoadFiles() {
+    DICOM::info = DICOM::DcmInfo{};
+    const std::string path = dataPath_;
+    std::error_code ignored;
+    if (CharacterCount(path) <= 1 && !std::filesystem::exists(path, ignored)) {
+        Engine::Log::Write("Error: File doesn't exist: " + path);
+        ColourRed();
+        co_return;
+    }
+    if (path.find("vxl") == std::string::npos) {
+        LoadComplete(false);
+        ShowFailure(Headers::FILE_NOT_SUPPORTED);
+        co_return;
+    }
+
+    VXL2Volume reader;
+    Ref<bool> completed;
+    Ref<int> returned;
+    co_await reader.LoadFile(path, VolumeTextureFormat::Native, nullptr, PlanarConfiguration::Native,
+                             completed, returned);
+    switch (returned.value) {
+        case 1:
+            break;
+        case 2:
+            LoadComplete(false);
+            ShowFailure(Headers::SCAN_NOT_FOUND);
+            co_return;
+        case 3:
+            LoadComplete(false);
+            ShowFailure(Headers::OUT_OF_MEMORY);
+            co_return;
+        default:
+            LoadComplete(false);
+            ShowFailure(Headers::FILE_NOT_SUPPORTED);
+            co_return;
+    }
+
+    DICOM::info = reader.DcmInfo;
+    dataVolume_ = reader.Volume;
+    // Its listeners run before the volume component has the new texture.
+    LoadComplete(true);
+
+    VolumeComponent* volume = volumeComponent_.Get();
+    if (volume == nullptr) {
+        Engine::Log::Write("No VolumeComponent on " + name() + " to show the scan.");
+        co_return;
+    }
+    const std::shared_ptr<Engine::Texture3D>& texture = dataVolume_->texture;
+    const Engine::TextureFormat format = texture ? texture->format() : Engine::TextureFormat::None;
+    volume->SetDataChannelWeight(Engine::Color(1, 1, 1, 1));
+    switch (format) {
+        case Engine::TextureFormat::Alpha8:
+            volume->SetDataChannelWeight(Engine::Color(0, 0, 0, 1));
+            break;
+        case Engine::TextureFormat::RHalf:
+        case Engine::TextureFormat::RFloat:
+            volume->SetDataChannelWeight(Engine::Color(1, 0, 0, 0));
+            break;
+        case Engine::TextureFormat::RGB24:
+        case Engine::TextureFormat::RGBA32:
+        case Engine::TextureFormat::ARGB32:
+        case Engine::TextureFormat::RGBAHalf:
+        case Engine::TextureFormat::RGBAFloat:
+            break;
+        case Engine::TextureFormat::None:
+            Engine::Log::Write("TextureFormat not supported: " + std::string(Engine::ToString(format)));
+            ColourRed();
+            co_return;
+    }
+    volume->SetData(texture);
+    volume->SetVoxelDimensions(Engine::Vector3(dataVolume_->dx, dataVolume_->dy, dataVolume_->dz));
+    volume->activate();
+    co_await Engine::NextFrame();
+}
+
+void VolumeFileLoader::LoadComplete(bool success) {
+    if (!success)
+        SetDataPath(std::string());
+    Raise(TheShared().loadingComplete, success);
+}
+
+void VolumeFileLoader::CheckTempFile(bool val) {
+    std::error_code ignored;
+    if (val && isOther_ && std::filesystem::is_directory(tempDataPath_, ignored))
+        std::filesystem::remove_all(tempDataPath_, ignored);
+}
+
+void VolumeFileLoader::ColourRed() {
+    Engine::Handle<Engine::MeshRenderer> renderer = sceneObject().GetComponent<Engine::MeshRenderer>();
+    if (!renderer)
+        return;
+    if (const std::shared_ptr<Engine::Material> material = renderer->material())
+        material->SetColor(Engine::Color(1, 0, 0, 1));
+}
+
+void VolumeFileLoader::ShowFailure(Headers header) {
+    if (Engine::Handle<PopupMessage> popups = PopupMessage::Message())
+        popups->CreateMessage(Messages::VolumeFileLoadingMessages::Bodies.at(header), "Close", true);
+}
+
+}  // namespace Tavrisk
