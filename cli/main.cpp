@@ -4,11 +4,15 @@
 #include <string_view>
 
 #include "cli/Version.h"
+#include "cli/ViewCommand.h"
 
 namespace {
 
 void PrintHelp(std::ostream& out) {
     out << "Usage: tavrisk [--help] [--version] <command> [options]\n"
+           "\n"
+           "Commands:\n"
+           "  view FILE [--out DIR] [--size WxH]   write the four views of a VXL scan as PNG files\n"
            "\n"
            "Options:\n"
            "  --help      show this text\n"
@@ -31,6 +35,8 @@ int main(int argc, char** argv) {
         std::cout << "tavrisk " << TAVRISK_VERSION << "\n";
         return 0;
     }
+    if (arg == "view")
+        return Tavrisk::Cli::RunView(argc - 2, argv + 2, std::cout, std::cerr);
     std::cerr << "tavrisk: unknown command '" << arg << "'\n";
     PrintHelp(std::cerr);
     return 2;
