@@ -278,6 +278,7 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
     cam.SetBackgroundColor(Engine::Color(0, 0, 0, 0));
     cam.SetCullingMask(volumeLayerMask_);
 
+    bool blended = false;
     for (std::int32_t k = n - 1; k >= 0; --k) {
         const Engine::Handle<VolumeComponent>& v =
             volumeObjects_[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
@@ -302,7 +303,11 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
         Engine::Graphics::Blit(source, destination, blendVolumeMaterial_);
         Engine::Graphics::Blit(destination, source);
         RenderTexture::ReleaseTemporary(image);
+        blended = true;
     }
+    // Every listed volume was gone: the picture still has to reach the destination.
+    if (!blended)
+        Engine::Graphics::Blit(source, destination);
     cam.SetTargetTexture(nullptr);
     if (enableDepthTest_)
         RenderTexture::ReleaseTemporary(depth);
