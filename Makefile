@@ -4,7 +4,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 
-.PHONY: setup build test test-sanitize test-tsan bench format clean
+.PHONY: setup build demo test test-sanitize test-tsan bench format clean
 
 setup:
 	@bash scripts/setup
@@ -14,6 +14,14 @@ $(BUILD)/build.ninja:
 
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The sample run: a phantom scan generated into the app's data folder and opened in the viewer, which writes
+# the 3D view and the three slice views as PNG files and prints their paths.
+DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/tavrisk
+demo: build
+	@mkdir -p "$(DATA_DIR)"
+	$(BUILD)/tavrisk phantom head "$(DATA_DIR)/phantom.vxl" --size 128
+	$(BUILD)/tavrisk view "$(DATA_DIR)/phantom.vxl" --out "$(DATA_DIR)/views"
 
 # Tests talk to 127.0.0.1 only: keep a proxy setting of the machine out of their way.
 export no_proxy = 127.0.0.1,localhost

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/Version.h"
+#include "cli/ViewCommand.h"
 #include "support/PhantomShapes.h"
 
 namespace {
@@ -21,7 +22,8 @@ void PrintHelp(std::ostream& out) {
            "  --version   show the version\n"
            "\n"
            "Commands:\n"
-           "  phantom KIND OUT.vxl [--size N]   write a phantom scan (see tavrisk phantom --help)\n";
+           "  phantom KIND OUT.vxl [--size N]      write a phantom scan (see tavrisk phantom --help)\n"
+           "  view FILE [--out DIR] [--size WxH]   write the four views of a VXL scan as PNG files\n";
 }
 
 void PrintPhantomHelp(std::ostream& out) {
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
     if (arg == "phantom") {
         return Phantom(argc - 2, argv + 2);
     }
+    if (arg == "view")
+        return Tavrisk::Cli::RunView(argc - 2, argv + 2, std::cout, std::cerr);
     std::cerr << "tavrisk: unknown command '" << arg << "'\n";
     PrintHelp(std::cerr);
     return 2;

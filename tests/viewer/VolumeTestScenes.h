@@ -1,0 +1,86 @@
+// Builders shared by the renderer tests: small volume textures (sphere, ramp), a volume object with its
+// parameter block, and a recorder of the hidden cameras' renders.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Half.h"
+#include "engine/Mesh.h"
+#include "engine/MeshFilter.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Texture2D.h"
+#include "engine/Texture3D.h"
+#include "viewer/VolumeComponent.h"
+
+namespace Tavrisk::Testing {
+
+// An RHalf volume of n^3 voxels with value(x, y, z) (voxel centres at (i + 0.5) / n, 0..1).
+inline std::shared_ptr<Engine::Texture3D> MakeVolume(int n,
+                                                     const std::function<float(float, float, float)>& value) {
+    auto texture = Engine::Texture3D::Create(n, n, n, Engine::TextureFormat::RHalf);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * n * n * 2);
+    std::size_t i = 0;
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x, i += 2) {
+                const auto f = [n](int k) { return (static_cast<float>(k) + 0.5f) / static_cast<float>(n); };
+                const std::uint16_t h = Engine::Half::FromFloat(value(f(x), f(y), f(z)));
+                bytes[i] = static_cast<std::uint8_t>(h & 0xff);
+                bytes[i + 1] = static_cast<std::uint8_t>(h >> 8);
+            }
+    texture->SetPixelData(std::move(bytes));
+    texture->Apply();
+    return texture;
+}
+
+// Value 1 inside a centred sphere of radius `radius` (in the 0..1 box), 0 elsewhere.
+inline std::shared_ptr<Engine::Texture3D> SphereVolume(int n = 32, float radius = 0.35f) {
+    return MakeVolume(n, [radius](float x, float y, float z) {
+        const float dx = x - 0.5f, dy = y - 0.5f, dz = z - 0.5f;
+        return dx * dx + dy * dy + dz * dz <= radius * radius ? 1.0f : 0.0f;
+    });
+}
+
+// The value rises from 0.1 to 0.9 along x.
+inline std::shared_ptr<Engine::Texture3D> RampVolume(int n = 32) {
+    return MakeVolume(n, [](float x, float, float) { return 0.1f + 0.8f * x; });
+}
+
+// A 2 x 1 transfer function of one colour.
+inline std::shared_ptr<Engine::Texture2D> FlatTransferFunction(const Engine::Color& colour) {
+    auto tf = std::make_shared<Engine::Texture2D>(2, 1);
+    tf->SetPixel(0, 0, colour);
+    tf->SetPixel(1, 0, colour);
+    tf->Apply();
+    return tf;
+}
+
+// A volume object (unit cube mesh, renderer, parameter block) at `position`.
+inline Engine::Handle<VolumeComponent> MakeVolumeObject(
+    Engine::Scene& scene, const std::string& name, const Engine::Vector3& position = Engine::Vector3::zero) {
+    auto object = scene.CreateObject(name);
+    object->transform().SetPosition(position);
+    object->AddComponent<Engine::MeshFilter>(Engine::Mesh::Cube());
+    object->AddComponent<Engine::MeshRenderer>();
+    return object->AddComponent<VolumeComponent>();
+}
+
+// Calls `onRender` each time the camera on its object renders (before its draws).
+class RenderRecorder : public Engine::Component, public Engine::CameraCallbacks {
+public:
+    explicit RenderRecorder(std::function<void(Engine::Camera&)> onRender) : onRender_(std::move(onRender)) {}
+    void OnPreRender() override { onRender_(*sceneObject().GetComponent<Engine::Camera>()); }
+
+private:
+    std::function<void(Engine::Camera&)> onRender_;
+};
+
+}  // namespace Tavrisk::Testing

@@ -1,0 +1,248 @@
+#include "viewer/VolumeIntersectionRenderer.h"
+
+#include "engine/Graphics.h"
+#include "engine/Layers.h"
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Matrix4x4.h"
+#include "engine/MeshRenderer.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Shader.h"
+#include "engine/Slider.h"
+#include "engine/Texture2D.h"
+#include "engine/Texture3D.h"
+#include "viewer/OrientationUtils.h"
+#include "viewer/VolumeComponent.h"
+#include "viewer/VolumeFileLoader.h"
+#include "viewer/VolumeInfo.h"
+#include "viewer/VolumeRenderer.h"
+#include "viewer/VolumeShaders.h"
+
+namespace Tavrisk {
+namespace {
+
+using Engine::Material;
+using Engine::Quaternion;
+using Engine::RenderTexture;
+using K = VolumeShaders;
+
+struct ResetValues {
+    float roll;
+    bool flipHorizontal;
+    bool inversePlane;
+};
+
+// The view resets of a head-first supine picture; `Volume` has none.
+const ResetValues* ResetFor(ScanView view) {
+    static const ResetValues coronal{0.0f, false, false};
+    static const ResetValues sagittal{90.0f, false, true};
+    static const ResetValues transverse{0.0f, true, false};
+    switch (view) {
+        case ScanView::Coronal:
+            return &coronal;
+        case ScanView::Sagittal:
+            return &sagittal;
+        case ScanView::Transverse:
+            return &transverse;
+        case ScanView::Volume:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void VolumeIntersectionRenderer::SetPlaneOffset(float value) {
+    planeOffset_ = value;
+    VolumeInfo::UpdateSlice(scanView_, value);
+    planeOffsetChanged_.Invoke(value);
+}
+
+// ---- Camera pose ----
+
+void VolumeIntersectionRenderer::SetRoll(Engine::Camera& cam, float degrees) {
+    Engine::Transform& t = cam.transform();
+    // Re-derive the base when the pose was set from elsewhere since the last roll.
+    if (!rollKnown_ || !(t.localRotation() == rollBase_ * Quaternion::Euler(0, 0, roll_))) {
+        roll_ = t.localEulerAngles().z;
+        rollBase_ = t.localRotation() * Quaternion::Euler(0, 0, -roll_);
+        rollKnown_ = true;
+    }
+    roll_ = degrees;
+    t.SetLocalRotation(rollBase_ * Quaternion::Euler(0, 0, roll_));
+    // Keep the stored rotation exactly as set, so that the comparison above holds next time.
+    rollBase_ = t.localRotation() * Quaternion::Euler(0, 0, -roll_);
+}
+
+void VolumeIntersectionRenderer::RotateCamera(Engine::Camera& cam, float angle) {
+    Engine::Transform& t = cam.transform();
+    const float current = rollKnown_ && t.localRotation() == rollBase_ * Quaternion::Euler(0, 0, roll_)
+                              ? roll_
+                              : t.localEulerAngles().z;
+    SetRoll(cam, scanView_ == ScanView::Transverse ? current - angle : current + angle);
+}
+
+void VolumeIntersectionRenderer::rotateIntersectCamera() {
+    Engine::Handle<Engine::Camera> own = sceneObject().GetComponent<Engine::Camera>();
+    if (own)
+        RotateCamera(*own, 90.0f);
+    VolumeInfo::UpdateRotation(scanView_, 1, false);
+}
+
+void VolumeIntersectionRenderer::flipIntersectCamera() {
+    flipHorizontal_ = !flipHorizontal_;
+    VolumeInfo::UpdateFlip(scanView_, flipHorizontal_);
+}
+
+void VolumeIntersectionRenderer::magnifyIntersectCamera() {
+    Engine::Handle<Engine::Camera> own = sceneObject().GetComponent<Engine::Camera>();
+    if (own && magnifySlider)
+        own->SetOrthographicSize(magnifySlider->value());
+}
+
+void VolumeIntersectionRenderer::ResetTHFS() {
+    const ResetValues* reset = ResetFor(scanView_);
+    if (!reset)
+        return;
+    if (Engine::Handle<Engine::Camera> own = sceneObject().GetComponent<Engine::Camera>())
+        SetRoll(*own, reset->roll);
+    flipHorizontal_ = reset->flipHorizontal;
+    inversePlane = reset->inversePlane;
+}
+
+void VolumeIntersectionRenderer::CameraOrientation(bool isLoaded) {
+    (void)isLoaded;
+    planeNormal_ = OrientationUtils::CalculatePlaneNormals(scanView_);
+}
+
+void VolumeIntersectionRenderer::ResetRotation(bool val) {
+    (void)val;
+    ResetTHFS();
+    inversePlane = OrientationUtils::OrientationPlaneInverse(scanView_, inversePlane);
+    VolumeInfo::UpdateFlip(scanView_, flipHorizontal_);
+    VolumeInfo::UpdateRotation(scanView_, 0, true);
+}
+
+// ---- Steps ----
+
+void VolumeIntersectionRenderer::OnStart() {
+    volumeLayer_ = Engine::Layers::NameToLayer("Tessaril");
+    if (volumeLayer_ < 0) {
+        Engine::Log::Write("Please add Layer named 'Tessaril");
+        SetEnabled(false);
+        return;
+    }
+    volumeLayerMask_ = 1 << volumeLayer_;
+    rayIntersectShader_ = Engine::Shader::Find(K::RayIntersect);
+    blendVolumeShader_ = Engine::Shader::Find(K::BlendVolume);
+    volumePlaceholderShader_ = Engine::Shader::Find(K::VolumePlaceholder);
+    rayIntersectMaterial_ = std::make_shared<Material>(rayIntersectShader_);
+    blendVolumeMaterial_ = std::make_shared<Material>(blendVolumeShader_);
+    volumePlaceholderMaterial_ = std::make_shared<Material>(volumePlaceholderShader_);
+    volumeCamObject_ = sceneObject().scene().CreateObject("IntersectionCam");
+    volumeCam_ = volumeCamObject_->AddComponent<Engine::Camera>();
+    volumeCam_->SetEnabled(false);
+
+    // The listeners go when the component does: the events are static and outlive it.
+    loadingCompleteToken_ =
+        VolumeFileLoader::LoadingComplete().AddListener([this](bool loaded) { CameraOrientation(loaded); });
+    activeChangedToken_ =
+        VolumeComponent::activeChanged().AddListener([this](bool val) { ResetRotation(val); });
+    listening_ = true;
+}
+
+void VolumeIntersectionRenderer::OnDestroy() {
+    if (listening_) {
+        VolumeFileLoader::LoadingComplete().RemoveListener(loadingCompleteToken_);
+        VolumeComponent::activeChanged().RemoveListener(activeChangedToken_);
+        listening_ = false;
+    }
+    sceneObject().scene().Destroy(volumeCamObject_);
+}
+
+void VolumeIntersectionRenderer::OnPreCull() {
+    Engine::Handle<Engine::Camera> own = sceneObject().GetComponent<Engine::Camera>();
+    if (!own)
+        return;
+    own->ResetWorldToCameraMatrix();
+    own->ResetProjectionMatrix();
+    const Engine::Vector3 mirror = flipHorizontal_ ? Engine::Vector3(-1, 1, 1) : Engine::Vector3(1, 1, 1);
+    own->SetProjectionMatrix(own->projectionMatrix() * Engine::Matrix4x4::Scale(mirror));
+}
+
+void VolumeIntersectionRenderer::OnPreRender() {
+    Engine::Graphics::SetInvertCulling(flipHorizontal_);
+}
+
+void VolumeIntersectionRenderer::OnPostRender() {
+    Engine::Graphics::SetInvertCulling(false);
+}
+
+void VolumeIntersectionRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
+                                               const std::shared_ptr<RenderTexture>& destination) {
+    Engine::Handle<Engine::Camera> view = sceneObject().GetComponent<Engine::Camera>();
+    if (!VolumeComponent::active() || !volumeComponent || !view) {
+        Engine::Graphics::Blit(source, destination);
+        return;
+    }
+    VolumeComponent& volume = *volumeComponent;
+    Engine::SceneObject& object = volume.sceneObject();
+    object.SetLayer(volumeLayer_);
+    auto image =
+        RenderTexture::GetTemporary(VolumeRenderer::scaledSide(source->width(), volume.resolution()),
+                                    VolumeRenderer::scaledSide(source->height(), volume.resolution()), 0,
+                                    Engine::TextureFormat::RGBAFloat);
+    Engine::Camera& cam = *volumeCam_;
+    cam.CopyFrom(*view);
+    cam.SetClearFlags(Engine::CameraClearFlags::SolidColor);
+    cam.SetRect(Engine::Rect(0, 0, 1, 1));
+    cam.SetCullingMask(volumeLayerMask_);
+    cam.SetBackgroundColor(Engine::Color(0, 0, 0, 1));
+
+    Material& m = *rayIntersectMaterial_;
+    VolumeRenderer::setDataGroup(m, volume);
+    VolumeRenderer::setOverlayGroup(m, volume);
+    const float valueSpan = volume.valueRangeMax() - volume.valueRangeMin();
+    const float gradientSpan = volume.gradientRangeMax() - volume.gradientRangeMin();
+    m.SetTexture("data3D", volume.data());
+    m.SetTexture("rayOffset2D", volume.rayOffset());
+    m.SetColor("dataChannelWeight", volume.dataChannelWeight());
+    m.SetFloat("maxSamples", static_cast<float>(volume.maxSamples()));
+    m.SetFloat("maxSlices", volume.maxSlices());
+    m.SetFloat("focalLength", VolumeRenderer::focalLength(cam.fieldOfView()));
+    m.SetFloat("nearClipPlane", cam.nearClipPlane());
+    m.SetFloat("contrast", VolumeRenderer::contrastFactor(volume.contrast()));
+    m.SetFloat("brightness", volume.brightness());
+    m.SetFloat("valueRangeMin", volume.valueRangeMin());
+    m.SetFloat("valueRangeMax", volume.valueRangeMax());
+    m.SetFloat("cutValueRangeMin", (volume.cutValueRangeMin() - volume.valueRangeMin()) / valueSpan);
+    m.SetFloat("cutValueRangeMax", (volume.cutValueRangeMax() - volume.valueRangeMin()) / valueSpan);
+    m.SetFloat("gradientRangeMin", volume.gradientRangeMin());
+    m.SetFloat("gradientRangeMax", volume.gradientRangeMax());
+    m.SetFloat("cutGradientRangeMin",
+               (volume.cutGradientRangeMin() - volume.gradientRangeMin()) / gradientSpan);
+    m.SetFloat("cutGradientRangeMax",
+               (volume.cutGradientRangeMax() - volume.gradientRangeMin()) / gradientSpan);
+    m.SetVector("planeNormal", Engine::Vector4(planeNormal_.x, planeNormal_.y, planeNormal_.z, 0));
+    m.SetFloat("planeOffset", inversePlane ? -planeOffset_ : planeOffset_);
+
+    cam.SetTargetTexture(image);
+    Engine::Handle<Engine::MeshRenderer> renderer = object.GetComponent<Engine::MeshRenderer>();
+    if (renderer)
+        renderer->SetMaterial(rayIntersectMaterial_);
+    if (intersectMat_ && intersectMat_->material())
+        intersectMat_->material()->SetMainTexture(image);
+    cam.Render();
+    if (renderer)
+        renderer->SetMaterial(volumePlaceholderMaterial_);
+    object.SetLayer(Engine::Layers::kDefault);
+    cam.SetTargetTexture(nullptr);
+
+    blendVolumeMaterial_->SetTexture("_VolumeTex", image);
+    Engine::Graphics::Blit(source, destination, blendVolumeMaterial_);
+    RenderTexture::ReleaseTemporary(image);
+}
+
+}  // namespace Tavrisk

@@ -1,0 +1,87 @@
+#include "viewer/VolumeShaders.h"
+
+#include <string>
+
+#include "engine/Shader.h"
+#include "viewer/shaders/PassPrograms.h"
+#include "viewer/shaders/RayCast.h"
+#include "viewer/shaders/RayIntersect.h"
+#include "viewer/shaders/VolumePlaceholderShader.h"
+#include "viewer/shaders/VolumeSampling.h"
+
+namespace Tavrisk {
+namespace {
+
+using Engine::CompareFunction;
+using Engine::CullMode;
+using Engine::RenderState;
+using Engine::Shader;
+using Engine::ShaderPart;
+using Engine::ShaderSource;
+
+// The volume passes draw both faces of the proxy mesh (the programs keep one fragment per pixel) over a
+// target without depth.
+RenderState VolumePassState() {
+    RenderState state;
+    state.cull = CullMode::Off;
+    state.depthTest = CompareFunction::Always;
+    state.depthWrite = false;
+    return state;
+}
+
+std::string VolumeFragment(const char* main) {
+    return std::string("#version 300 es\n") + Shaders::kVolumeSampling + main;
+}
+
+}  // namespace
+
+void VolumeShaders::Register() {
+    const std::map<std::string, std::string> transparent{{"RenderType", "Transparent"}};
+
+    Shader::Register(ShaderSource{
+        .name = RayCast,
+        .vertex = Shaders::kVolumeVertex,
+        .fragment = VolumeFragment(Shaders::kRayCastMain),
+        .tags = transparent,
+        .state = VolumePassState(),
+        .keywords = {RGBA_DATA, TF_DATA, TF_DATA_2D, RGBA_OVERLAY, TF_OVERLAY, OVERLAY_VOIDS_CULLING,
+                     DEPTH_TEST, CULLING, INVERT_CULLING, LIGHT, TF_LIGHT, SAMPLE_COUNT}});
+
+    Shader::Register(ShaderSource{.name = RayIntersect,
+                                  .vertex = Shaders::kVolumeVertex,
+                                  .fragment = VolumeFragment(Shaders::kRayIntersectMain),
+                                  .tags = transparent,
+                                  .state = VolumePassState(),
+                                  .keywords = {RGBA_DATA, TF_DATA, TF_DATA_2D, RGBA_OVERLAY, TF_OVERLAY}});
+
+    Shader::Register(ShaderSource{.name = BlendVolume,
+                                  .vertex = Shaders::kBlitVertex,
+                                  .fragment = Shaders::kBlendVolumeFragment,
+                                  .state = VolumePassState()});
+
+    // The resting look comes with the parameter block, which activates volumes with it.
+    VolumePlaceholderShader::EnsureRegistered();
+
+    // Depth passes: nearest surface wins (the targets have a depth buffer, cleared to far).
+    Shader::Register(ShaderSource{.name = OpaqueDepth,
+                                  .vertex = Shaders::kMeshVertex,
+                                  .fragment = Shaders::kDepthFragment,
+                                  .tags = {{"RenderType", "Opaque"}}});
+
+    RenderState front;
+    front.cull = CullMode::Back;
+    Shader::Register(ShaderSource{.name = CullingDepthFront,
+                                  .vertex = Shaders::kMeshVertex,
+                                  .fragment = Shaders::kDepthFragment,
+                                  .tags = {{"VolumeTag", CullingTagValue}},
+                                  .state = front});
+    RenderState back;
+    back.cull = CullMode::Front;
+    Shader::Register(ShaderSource{.name = CullingDepthBack,
+                                  .vertex = Shaders::kMeshVertex,
+                                  .fragment = Shaders::kDepthFragment,
+                                  .tags = {{"VolumeTag", CullingTagValue}},
+                                  .state = back});
+}
+
+}  // namespace Tavrisk

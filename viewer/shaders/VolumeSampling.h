@@ -1,0 +1,208 @@
+// GLSL shared by the ray-cast and slice programs: the view ray of a fragment, the volume box, the sample's
+// value, gradient and colour through the value window, cut ranges, transfer functions and overlay.
+//
+// Space: rays are traced in the volume object's own space, where the volume fills the box -0.5..0.5 on each
+// axis (texture coordinates are that position + 0.5). A ray is reconstructed from the camera's actual inverse
+// view-projection matrix, so custom projections (a mirrored slice view, an orthographic one) carry through; t
+// runs from 0 at the near plane to 1 at the far plane. Plain text, any thread.
+#pragma once
+
+namespace Tavrisk::Shaders {
+
+// The vertex program of both volume passes: the proxy mesh in clip space, its object-space position passed
+// on.
+inline constexpr const char* kVolumeVertex = R"(#version 300 es
+in vec3 _Vertex;
+uniform mat4 _MatrixMVP;
+out vec3 objectPosition;
+void main() {
+    objectPosition = _Vertex;
+    gl_Position = _MatrixMVP * vec4(_Vertex, 1.0);
+}
+)";
+
+// Declarations and functions; the programs append their main().
+inline constexpr const char* kVolumeSampling = R"(
+precision highp float;
+precision highp int;
+precision highp sampler2D;
+precision highp sampler3D;
+
+in vec3 objectPosition;
+out vec4 fragColor;
+
+uniform mat4 _MatrixInvVP;
+uniform mat4 _WorldToObject;
+uniform vec4 _ScreenParams;
+
+uniform sampler3D data3D;
+uniform vec4 dataChannelWeight;
+uniform float contrast;
+uniform float brightness;
+uniform float valueRangeMin;
+uniform float valueRangeMax;
+uniform float cutValueRangeMin;
+uniform float cutValueRangeMax;
+uniform float gradientRangeMin;
+uniform float gradientRangeMax;
+uniform float cutGradientRangeMin;
+uniform float cutGradientRangeMax;
+
+#if defined(TESSARIL_TF_DATA) || defined(TESSARIL_TF_DATA_2D)
+uniform sampler2D tfData2D;
+uniform float tfDataBlendMode;
+#endif
+#if defined(TESSARIL_RGBA_OVERLAY) || defined(TESSARIL_TF_OVERLAY)
+#define TESSARIL_OVERLAY
+uniform sampler3D overlay3D;
+uniform vec4 overlayChannelWeight;
+uniform float overlayBlendMode;
+#endif
+#ifdef TESSARIL_TF_OVERLAY
+uniform sampler2D tfOverlay2D;
+uniform float tfOverlayBlendMode;
+#endif
+
+struct ViewRay {
+    vec3 origin;     // object space, on the near plane
+    vec3 direction;  // object space, near plane to far plane
+    vec2 ndc;
+    vec2 uv;         // 0..1 across the target
+};
+
+ViewRay viewRay() {
+    ViewRay ray;
+    ray.uv = gl_FragCoord.xy / _ScreenParams.xy;
+    ray.ndc = ray.uv * 2.0 - 1.0;
+    vec4 nearPoint = _MatrixInvVP * vec4(ray.ndc, -1.0, 1.0);
+    vec4 farPoint = _MatrixInvVP * vec4(ray.ndc, 1.0, 1.0);
+    ray.origin = (_WorldToObject * vec4(nearPoint.xyz / nearPoint.w, 1.0)).xyz;
+    vec3 end = (_WorldToObject * vec4(farPoint.xyz / farPoint.w, 1.0)).xyz;
+    ray.direction = end - ray.origin;
+    return ray;
+}
+
+// The ray parameter of the point at window depth `depth` (0 near, 1 far) on the ray.
+float depthToRay(ViewRay ray, float depth) {
+    vec4 p = _MatrixInvVP * vec4(ray.ndc, depth * 2.0 - 1.0, 1.0);
+    vec3 q = (_WorldToObject * vec4(p.xyz / p.w, 1.0)).xyz;
+    return dot(q - ray.origin, ray.direction) / dot(ray.direction, ray.direction);
+}
+
+// Where the ray enters and leaves the volume box (enter > leave: no hit), limited to the view's depth range.
+vec2 boxSpan(ViewRay ray) {
+    vec3 d = ray.direction;
+    d = vec3(abs(d.x) < 1e-12 ? 1e-12 : d.x, abs(d.y) < 1e-12 ? 1e-12 : d.y, abs(d.z) < 1e-12 ? 1e-12 : d.z);
+    vec3 a = (vec3(-0.5) - ray.origin) / d;
+    vec3 b = (vec3(0.5) - ray.origin) / d;
+    vec3 lo = min(a, b);
+    vec3 hi = max(a, b);
+    return vec2(max(max(max(lo.x, lo.y), lo.z), 0.0), min(min(min(hi.x, hi.y), hi.z), 1.0));
+}
+
+// Whether this fragment of the proxy mesh is the one that stands for its pixel: the proxy is drawn with
+// both faces (so that neither a mirrored projection nor the culling switch decide what is drawn) and only
+// the fragment on the far half of the ray's span through the box goes on.
+bool isRayFragment(ViewRay ray, vec2 span) {
+    float t = dot(objectPosition - ray.origin, ray.direction) / dot(ray.direction, ray.direction);
+    return span.x < span.y && t >= 0.5 * (span.x + span.y);
+}
+
+float dataValue(vec3 p) {
+    return dot(textureLod(data3D, p, 0.0), dataChannelWeight);
+}
+
+float windowed(float value) {
+    return (value - valueRangeMin) / (valueRangeMax - valueRangeMin);
+}
+
+// Gradient magnitude of the windowed value: central differences over one voxel, not halved, at most 1 (as
+// the histogram counts it); six fetches.
+float gradientMagnitude(vec3 p) {
+    vec3 h = 1.0 / vec3(textureSize(data3D, 0));
+    float gx = windowed(dataValue(p + vec3(h.x, 0.0, 0.0))) - windowed(dataValue(p - vec3(h.x, 0.0, 0.0)));
+    float gy = windowed(dataValue(p + vec3(0.0, h.y, 0.0))) - windowed(dataValue(p - vec3(0.0, h.y, 0.0)));
+    float gz = windowed(dataValue(p + vec3(0.0, 0.0, h.z))) - windowed(dataValue(p - vec3(0.0, 0.0, h.z)));
+    return min(length(vec3(gx, gy, gz)), 1.0);
+}
+
+// Transfer-function blend modes: 1 replace, 2 multiply, 3 add; anything else keeps the base.
+vec4 blendColour(vec4 base, vec4 colour, float mode) {
+    if (mode < 1.5 && mode > 0.5)
+        return colour;
+    if (mode < 2.5 && mode > 1.5)
+        return base * colour;
+    if (mode < 3.5 && mode > 2.5)
+        return clamp(base + colour, 0.0, 1.0);
+    return base;
+}
+
+// Whether the cut range of the gradient is narrower than its full range, so that gradients must be fetched.
+bool gradientCutActive() {
+    return cutGradientRangeMin > 0.0 || cutGradientRangeMax < 1.0;
+}
+
+// The colour (straight alpha) of the data at p; alpha 0 for a sample that a zero, a cut range or a window
+// leaves out. `baseAlpha` < 0 takes the windowed value as alpha (the ray caster's grey), else that alpha.
+// `value` receives the windowed value.
+vec4 dataColour(vec3 p, bool skipZeros, float baseAlpha, out float value) {
+    value = 0.0;
+#ifdef TESSARIL_RGBA_DATA
+    vec4 rgba = textureLod(data3D, p, 0.0);
+    if (skipZeros && rgba == vec4(0.0))
+        return vec4(0.0);
+    value = max(max(rgba.r, rgba.g), rgba.b);
+    vec4 colour = rgba;
+#else
+    float raw = dataValue(p);
+    if (skipZeros && raw == 0.0)
+        return vec4(0.0);
+    float w = windowed(raw);
+    if (w < cutValueRangeMin || w > cutValueRangeMax)
+        return vec4(0.0);
+    float g = 0.0;
+#ifdef TESSARIL_TF_DATA_2D
+    bool needGradient = true;
+#else
+    bool needGradient = gradientCutActive();
+#endif
+    if (needGradient) {
+        g = (gradientMagnitude(p) - gradientRangeMin) / (gradientRangeMax - gradientRangeMin);
+        if (g < cutGradientRangeMin || g > cutGradientRangeMax)
+            return vec4(0.0);
+    }
+    value = clamp(w, 0.0, 1.0);
+    vec4 colour = vec4(vec3(value), baseAlpha < 0.0 ? value : baseAlpha);
+#if defined(TESSARIL_TF_DATA)
+    colour = blendColour(colour, textureLod(tfData2D, vec2(value, 0.5), 0.0), tfDataBlendMode);
+#elif defined(TESSARIL_TF_DATA_2D)
+    colour = blendColour(colour, textureLod(tfData2D, vec2(value, clamp(g, 0.0, 1.0)), 0.0), tfDataBlendMode);
+#endif
+#endif
+    colour.rgb = clamp((colour.rgb - 0.5) * contrast + 0.5 + brightness, 0.0, 1.0);
+    return colour;
+}
+
+#ifdef TESSARIL_OVERLAY
+// The overlay's colour at p (straight alpha).
+vec4 overlayColour(vec3 p) {
+    vec4 texel = textureLod(overlay3D, p, 0.0);
+#ifdef TESSARIL_RGBA_OVERLAY
+    return texel * overlayChannelWeight;
+#else
+    float v = dot(texel, overlayChannelWeight);
+    vec4 base = vec4(clamp(v, 0.0, 1.0));
+    return blendColour(base, textureLod(tfOverlay2D, vec2(clamp(v, 0.0, 1.0), 0.5), 0.0), tfOverlayBlendMode);
+#endif
+}
+
+// The overlay combined with the data colour: replace where the overlay shows, multiply or add.
+vec4 withOverlay(vec4 colour, vec4 overlay) {
+    if (overlayBlendMode < 1.5)
+        return overlay.a > 0.0 ? overlay : colour;
+    return blendColour(colour, overlay, overlayBlendMode);
+}
+#endif
+)";
+
+}  // namespace Tavrisk::Shaders
