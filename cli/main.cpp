@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Application.h"
 #include "cli/Version.h"
 #include "cli/ViewCommand.h"
 #include "support/PhantomShapes.h"
@@ -97,6 +98,7 @@ int Phantom(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Engine::Application::SetVersion(TAVRISK_VERSION);
     if (argc < 2) {
         PrintHelp(std::cerr);
         return 2;
