@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,18 +44,10 @@ unsigned Mode(const fs::path& p) {
 
 class AppPathsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "apppaths-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        Engine::AppPaths::SetDataFolder({});
-    }
-    void TearDown() override {
-        Engine::AppPaths::SetDataFolder({});
-        fs::remove_all(root_);
-    }
+    void SetUp() override { Engine::AppPaths::SetDataFolder({}); }
+    void TearDown() override { Engine::AppPaths::SetDataFolder({}); }
 
-    fs::path root_;
+    Tavrisk::Testing::TempFolder root_;
     EnvVar xdg_{"XDG_DATA_HOME"};
     EnvVar home_{"HOME"};
 };

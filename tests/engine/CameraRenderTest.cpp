@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +19,7 @@
 #include "engine/StaticState.h"
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TempFolder.h"
 
 namespace Engine {
 namespace {
@@ -60,15 +59,14 @@ protected:
 
     // The mean position (x right, row down from the top) of the PNG pixels that are mostly red.
     static Vector2 RedCentreInPng(RenderTexture& target) {
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("tavrisk-camera-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        const auto path = folder / "view.png";
-        EXPECT_TRUE(target.WritePNG(path));
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                              std::istreambuf_iterator<char>());
-        std::filesystem::remove_all(folder);
+        std::vector<std::uint8_t> bytes;
+        {
+            const Tavrisk::Testing::TempFolder folder;
+            const auto path = folder / "view.png";
+            EXPECT_TRUE(target.WritePNG(path));
+            std::ifstream file(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
         auto image = ImageCodec::Decode(bytes);
         if (!image)
             return {-1, -1};

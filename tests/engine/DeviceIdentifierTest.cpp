@@ -3,30 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
 #include <algorithm>
-#include <sstream>
+#include <filesystem>
 #include <string>
 
-#include "engine/AppPaths.h"
 #include "engine/Log.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using Tavrisk::Testing::ReadAll;
+using Tavrisk::Testing::WriteAll;
 
 bool IsIdentifier(const std::string& s) {
     return s.size() == 32 && std::all_of(s.begin(), s.end(), [](char c) {
@@ -38,20 +27,11 @@ bool IsIdentifier(const std::string& s) {
 // reads the file again, as a new run of the app would.
 class DeviceIdentifierTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "deviceid-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        UseFolder("a");
-    }
-    void TearDown() override {
-        Engine::AppPaths::SetDataFolder({});
-        fs::remove_all(root_);
-    }
-    void UseFolder(const std::string& name) { Engine::AppPaths::SetDataFolder(root_ / name); }
+    void SetUp() override { UseFolder("a"); }
+    void UseFolder(const std::string& name) { root_.UseAsDataFolder(name); }
     fs::path File(const std::string& name) const { return root_ / name / "device-id"; }
 
-    fs::path root_;
+    Tavrisk::Testing::TempFolder root_;
 };
 
 TEST_F(DeviceIdentifierTest, MadeOnceAsOwnerOnlyHexFileAndStableAcrossARestart) {

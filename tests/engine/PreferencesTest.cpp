@@ -4,50 +4,33 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
-#include "engine/AppPaths.h"
 #include "engine/Log.h"
 #include "engine/StaticState.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Engine::Preferences;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using Tavrisk::Testing::ReadAll;
+using Tavrisk::Testing::TempFolder;
+using Tavrisk::Testing::WriteAll;
 
 // Each case starts with a fresh data folder and nothing cached.
 class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "prefs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        Engine::AppPaths::SetDataFolder(root_);
+        root_.UseAsDataFolder();
         Preferences::Reload();
     }
-    void TearDown() override {
-        Preferences::Reload();
-        Engine::AppPaths::SetDataFolder({});
-        fs::remove_all(root_);
-    }
+    void TearDown() override { Preferences::Reload(); }
     fs::path File() const { return root_ / "preferences.json"; }
 
-    fs::path root_;
+    TempFolder root_;
 };
 
 TEST_F(PreferencesTest, ValuesSurviveAReloadAndTheFileIsOwnerOnlyJson) {
@@ -66,7 +49,7 @@ TEST_F(PreferencesTest, ValuesSurviveAReloadAndTheFileIsOwnerOnlyJson) {
     ASSERT_EQ(::stat(File().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // Only the file itself: the temporary files were renamed into place.
-    EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(PreferencesTest, IntsAndStringsAreKeptApart) {
@@ -158,10 +141,10 @@ TEST_F(PreferencesTest, ResetDropsTheCacheAndADataFolderChangeReadsItsOwnFile) {
     Engine::StaticState::ResetAll();
     EXPECT_EQ(Preferences::GetString("where"), "changed on disk");
 
-    Engine::AppPaths::SetDataFolder(root_ / "second");
+    root_.UseAsDataFolder("second");
     EXPECT_FALSE(Preferences::HasKey("where"));
     Preferences::SetString("where", "second");
-    Engine::AppPaths::SetDataFolder(root_);
+    root_.UseAsDataFolder();
     EXPECT_EQ(Preferences::GetString("where"), "changed on disk");
 }
 

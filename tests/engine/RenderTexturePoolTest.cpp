@@ -10,6 +10,7 @@
 #include "engine/StaticState.h"
 #include "engine/Texture2D.h"
 #include "tests/engine/RenderTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace Engine {
 namespace {
@@ -86,14 +87,12 @@ TEST_F(RenderTexturePoolTest, BlitAndReadBackKeepTheBottomRowFirstAndPngTheTopRo
     EXPECT_COLOR_NEAR(pixels->GetPixel(5, 60), Color::blue);
     EXPECT_COLOR_NEAR(pixels->GetPixel(60, 60), Color::white);
 
-    const auto folder = std::filesystem::temp_directory_path() / ("tavrisk-rt-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const Tavrisk::Testing::TempFolder folder;
     const auto path = folder / "quadrants.png";
     ASSERT_TRUE(target->WritePNG(path));
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                           std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(folder);
     auto image = ImageCodec::Decode(bytes);
     ASSERT_TRUE(image);
     ASSERT_EQ(image->channels, 4);

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "engine/AppPaths.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using Tavrisk::Settings::GlobalSettings;
@@ -18,19 +17,11 @@ namespace {
 class GlobalSettingsTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavrisk-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         data_ = root_ / "data";
-        Engine::AppPaths::SetDataFolder(data_);
-    }
-    void TearDown() override {
-        Engine::AppPaths::SetDataFolder({});
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        root_.UseAsDataFolder("data");
     }
 
-    fs::path root_;
+    Tavrisk::Testing::TempFolder root_;
     fs::path data_;
 };
 
@@ -60,7 +51,7 @@ TEST_F(GlobalSettingsTest, DeletedFoldersAreMadeAgainAtTheNextRead) {
 TEST_F(GlobalSettingsTest, FoldersFollowAMovedDataFolder) {
     ASSERT_EQ(GlobalSettings::DownloadStorageLocation(), data_ / "Downloads");
     const fs::path other = root_ / "other";
-    Engine::AppPaths::SetDataFolder(other);
+    root_.UseAsDataFolder("other");
     EXPECT_EQ(GlobalSettings::DownloadStorageLocation(), other / "Downloads");
     EXPECT_EQ(GlobalSettings::ThumbnailDownloadStorageLocation(), other / "Downloads" / "Thumbnails");
     EXPECT_TRUE(fs::is_directory(other / "Downloads" / "Thumbnails"));

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using Tavrisk::Tools::StorageHelper;
@@ -14,27 +15,18 @@ namespace {
 
 class StorageHelperTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavrisk-storage-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
     void Write(const fs::path& relative, std::size_t bytes) {
         fs::create_directories((root_ / relative).parent_path());
         std::ofstream(root_ / relative, std::ios::binary) << std::string(bytes, 'x');
     }
 
-    fs::path root_;
+    Tavrisk::Testing::TempFolder root_;
 };
 
 }  // namespace
 
 TEST_F(StorageHelperTest, SumsFilesAtEveryDepth) {
-    EXPECT_EQ(StorageHelper::GetDirectorySize(root_), 0);
+    EXPECT_EQ(StorageHelper::GetDirectorySize(root_.path()), 0);
     Write("scan/top.vxl", 100);
     Write("scan/a/one", 20);
     Write("scan/a/b/c/deep", 11);

@@ -4,11 +4,10 @@
 #include "support/HostileArchives.h"
 #include "support/PhantomScan.h"
 #include "support/ScanPackageMaker.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +19,9 @@ using Tavrisk::Api::DecryptionError;
 using Tavrisk::Support::HostileArchives;
 using Tavrisk::Support::PhantomScan;
 using Tavrisk::Support::ScanPackageMaker;
+using Tavrisk::Testing::ReadAll;
+using Tavrisk::Testing::TempFolder;
+using Tavrisk::Testing::WriteAll;
 
 namespace fs = std::filesystem;
 
@@ -29,29 +31,16 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
-
 // A fresh folder per test: <root>/parent/scan is the scan folder, <root>/parent the folder around it that no
 // archive may reach.
 class CompressionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "compression-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         parent_ = root_ / "parent";
         target_ = parent_ / "scan";
         fs::create_directories(target_);
         package_ = root_ / "package";
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // Seals `zip` into a package file and unpacks it into the scan folder.
     void Unpack(const std::vector<std::uint8_t>& zip, std::size_t keyBytes = 32) {
@@ -78,7 +67,7 @@ protected:
             } else if (item.is_directory()) {
                 listing[name] = "<dir>";
             } else {
-                listing[name] = ReadText(item.path());
+                listing[name] = ReadAll(item.path());
             }
         }
         return listing;
@@ -91,7 +80,8 @@ protected:
         return listing;
     }
 
-    fs::path root_, parent_, target_, package_;
+    TempFolder root_;
+    fs::path parent_, target_, package_;
 };
 
 TEST_F(CompressionTest, PhantomPackageUnpacksToItsExactBytesForEveryKeySize) {
@@ -105,7 +95,7 @@ TEST_F(CompressionTest, PhantomPackageUnpacksToItsExactBytesForEveryKeySize) {
         fs::remove_all(target_);
         Unpack(ScanPackageMaker::Zip({{"scan.vxl", vxl, false}}), keyBytes);
         EXPECT_EQ(Listing(target_).size(), 1u) << keyBytes;
-        EXPECT_EQ(Bytes(ReadText(target_ / "scan.vxl")), vxl) << keyBytes;
+        EXPECT_EQ(Bytes(ReadAll(target_ / "scan.vxl")), vxl) << keyBytes;
     }
     EXPECT_TRUE(fs::exists(package_)) << "the caller deletes the package, not the unpacking";
 }
@@ -126,7 +116,7 @@ TEST_F(CompressionTest, ArchiveOfOnlyFolderEntriesSucceedsAndWritesNothing) {
 }
 
 TEST_F(CompressionTest, ExistingFileIsReplaced) {
-    WriteText(target_ / "scan.vxl", "an older and much longer content");
+    WriteAll(target_ / "scan.vxl", "an older and much longer content");
     Unpack(Zip({{"scan.vxl", "new"}}));
     EXPECT_EQ(Listing(target_), (std::map<std::string, std::string>{{"scan.vxl", "new"}}));
 }
@@ -144,7 +134,7 @@ class HostileArchiveTest : public CompressionTest, public ::testing::WithParamIn
 
 TEST_P(HostileArchiveTest, FailsAndNothingAppearsOutsideTheFolder) {
     const HostileArchives::Archive archive = HostileArchives::All()[static_cast<std::size_t>(GetParam())];
-    WriteText(parent_ / "neighbour.vxl", "untouched");
+    WriteAll(parent_ / "neighbour.vxl", "untouched");
     const auto before = Outside();
     ASSERT_FALSE(fs::exists("/abs/evil"));
 
@@ -183,12 +173,12 @@ TEST_F(CompressionTest, LinkToAFolderOutsideIsNeverFollowed) {
 }
 
 TEST_F(CompressionTest, LinkInPlaceOfAFileIsReplacedNotWrittenThrough) {
-    WriteText(parent_ / "outside.vxl", "keep");
+    WriteAll(parent_ / "outside.vxl", "keep");
     fs::create_symlink(parent_ / "outside.vxl", target_ / "scan.vxl");
     Unpack(Zip({{"scan.vxl", "new"}}));
     EXPECT_FALSE(fs::is_symlink(target_ / "scan.vxl"));
-    EXPECT_EQ(ReadText(target_ / "scan.vxl"), "new");
-    EXPECT_EQ(ReadText(parent_ / "outside.vxl"), "keep");
+    EXPECT_EQ(ReadAll(target_ / "scan.vxl"), "new");
+    EXPECT_EQ(ReadAll(parent_ / "outside.vxl"), "keep");
 }
 
 TEST_F(CompressionTest, BadPackagesFailWithTheirOwnErrors) {

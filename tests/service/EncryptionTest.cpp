@@ -5,6 +5,7 @@
 #include "engine/StaticState.h"
 #include "service/core/ApiEncryption.h"
 #include "service/core/EncryptionSettings.h"
+#include "tests/support/TempFolder.h"
 
 #include <openssl/evp.h>
 
@@ -86,23 +87,14 @@ TEST(EncryptionTest, FailuresAreRaised) {
 
 class DeviceEncryptionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "encryption-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        Use(root_ / "first");
-    }
-    void TearDown() override {
-        Engine::AppPaths::SetDataFolder({});
-        Engine::StaticState::ResetAll();
-        fs::remove_all(root_);
-    }
+    void SetUp() override { Use("first"); }
+    void TearDown() override { Engine::StaticState::ResetAll(); }
     // A fresh installation: its own data folder, and the class reading the identifier anew.
-    void Use(const fs::path& folder) {
-        Engine::AppPaths::SetDataFolder(folder);
+    void Use(const std::string& folder) {
+        root_.UseAsDataFolder(folder);
         Engine::StaticState::ResetAll();
     }
-    fs::path root_;
+    Tavrisk::Testing::TempFolder root_;
 };
 
 TEST_F(DeviceEncryptionTest, DeviceFormUsesTheDeviceIdentifier) {
@@ -113,7 +105,7 @@ TEST_F(DeviceEncryptionTest, DeviceFormUsesTheDeviceIdentifier) {
 
 TEST_F(DeviceEncryptionTest, AnotherInstallationCannotReadTheValue) {
     const std::string stored = Encryption::Encrypt("password");
-    Use(root_ / "second");
+    Use("second");
     ASSERT_NE(Encryption::Encrypt("password"), stored);
     try {
         EXPECT_NE(Encryption::Decrypt(stored), "password");

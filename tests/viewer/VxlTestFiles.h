@@ -1,8 +1,7 @@
-// Helpers of the viewer's file tests: a fresh temporary folder, and VXL files with any header.
+// Helpers of the viewer's file tests: VXL files with any header, and the shared TempFolder they go in.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,31 +10,9 @@
 #include <vector>
 
 #include "support/PhantomScan.h"
+#include "tests/support/TempFolder.h"
 
 namespace Tavrisk::Testing {
-
-// A new folder under the system's temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavrisk-viewer-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "no temporary folder";
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The header's voxel counts, as the file stores them (16-bit signed).
 inline void SetCounts(std::vector<std::uint8_t>& bytes, int nx, int ny, int nz) {
