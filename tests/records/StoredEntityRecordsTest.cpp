@@ -12,8 +12,10 @@
 
 #include "service/records/JsonBinding.h"
 #include "service/records/StoredEntities.h"
+#include "tests/records/RecordRoundTrip.h"
 
 namespace JB = Tavrisk::JsonBinding;
+using RecordRoundTrip::FailurePathOfWriting;
 using Tavrisk::JsonBindingException;
 
 namespace {
@@ -193,15 +195,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredEntityReadTest, testing::ValuesIn(kReadCas
 // Writing
 // ---------------------------------------------------------------------------------------------------------------
 
-std::string FailurePathOfWriting(const auto& value) {
-    try {
-        (void)JB::Write(value);
-    } catch (const JsonBindingException& e) {
-        return e.Path();
-    }
-    return "(written)";
-}
-
 TEST(StoredEntityWriteTest, EmptyNestedRecordsAreLeftOutAndTheKeyIdIsRequired) {
     ChangelogItem item;
     item.Id = "e";
@@ -345,26 +338,14 @@ TEST(StoredEntityTreeTest, ATreeReadsWithEachRecordHeldOnceAndWritesBackEqual) {
     EXPECT_EQ(JB::Dump(JB::Write(again)), written);
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------------------------
 // Every record
 // ---------------------------------------------------------------------------------------------------------------
 
-struct Expectation {
-    // What a record fresh from its constructor writes: its value-type members only; nullptr where writing
-    // it fails (a required member is empty).
-    const char* defaults;
-    // The keys, in order, of a record whose every member is set.
-    std::vector<std::string> keys;
-};
-
-template <class R>
-Expectation ExpectationOf();
-
-#define EXPECTATION(Type, defaults, ...)                          \
-    template <>                                                   \
-    Expectation ExpectationOf<Tavrisk::Type>() {                  \
-        return {defaults, std::vector<std::string>{__VA_ARGS__}}; \
-    }
+// Their types name each other in cycles, so the fully set record nests one level deep.
+#define EXPECTATION(Type, ...) RECORD_EXPECTATION_NESTED(Type, 1, __VA_ARGS__)
 
 EXPECTATION(UserType, R"({"Id":0})", "Id", "Name", "UserInfos")
 EXPECTATION(UserInfo, R"({"UserTypeId":0,"PrimaryMfa":0,"CreatedAt":"0001-01-01T00:00:00+00:00"})", "Id",
@@ -457,56 +438,9 @@ EXPECTATION(ChangelogSubscriptionLevel, R"({})", "Id", "ChangelogItemId", "Subsc
 
 #undef EXPECTATION
 
-// Sets every member to a value unlike the constructor's, varied by `seed`; nested records and lists get one
-// record whose own nested records and lists stay empty, so that the tree ends.
-template <class T>
-void Fill(T& value, int seed, bool nest) {
-    if constexpr (JB::Detail::IsOptional<T>::value) {
-        using V = typename T::value_type;
-        if constexpr (JB::Detail::IsVector<V>::value) {
-            if (nest) {
-                using E = typename V::value_type::element_type;
-                value = V{std::make_shared<E>()};
-                Fill(*value->front(), seed, false);
-            }
-        } else {
-            V inner{};
-            Fill(inner, seed, nest);
-            value = std::move(inner);
-        }
-    } else if constexpr (JB::Detail::IsSharedPtr<T>::value) {
-        if (nest) {
-            value = std::make_shared<typename T::element_type>();
-            Fill(*value, seed, false);
-        }
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        value = "text " + std::to_string(seed);
-    } else if constexpr (std::is_same_v<T, bool>) {
-        value = true;
-    } else if constexpr (std::is_arithmetic_v<T>) {
-        value = static_cast<T>(seed + 1);
-    } else if constexpr (std::is_same_v<T, DateTimeOffset>) {
-        value = DateTimeOffset(2023, 5, 4, 10, 11, seed % 60, -150);
-    } else {
-        static_assert(JB::IsRecord<T>, "a member kind this test does not fill");
-        JB::Detail::ForEachMember(JB::TableOf<T>().members, [&](const auto& m, std::size_t i) {
-            Fill(value.*m.member, static_cast<int>(i), nest);
-        });
-    }
-}
+namespace RecordRoundTrip {
 
-std::vector<std::string> KeysOf(const JB::Value& json) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : json.items()) {
-        keys.push_back(key);
-    }
-    return keys;
-}
-
-template <class R>
-class StoredEntityRecordTest : public testing::Test {};
-
-using Records = testing::Types<
+using StoredEntityRecords = testing::Types<
     Tavrisk::UserType, Tavrisk::UserInfo, Tavrisk::BrenmoorUser, Tavrisk::BrenmoorRole, Tavrisk::AclControl,
     Tavrisk::AclRoleControl, Tavrisk::Agreements, Tavrisk::AppleId, Tavrisk::UserActivity,
     Tavrisk::ScheduledEmailsSent, Tavrisk::DeviceMetadata, Tavrisk::CadroScans, Tavrisk::CadroPublic,
@@ -520,38 +454,6 @@ using Records = testing::Types<
     Tavrisk::Countries, Tavrisk::NonConformity, Tavrisk::Changelogs, Tavrisk::ChangelogItem,
     Tavrisk::ChangelogType, Tavrisk::ChangelogSubscriptionLevel>;
 
-class RecordNames {
-public:
-    template <class R>
-    static std::string GetName(int) {
-        return JB::TypeName<R>().substr(std::string("Tavrisk::").size());
-    }
-};
+INSTANTIATE_TYPED_TEST_SUITE_P(StoredEntityRecordTest, RecordRoundTripTest, StoredEntityRecords, RecordNames);
 
-TYPED_TEST_SUITE(StoredEntityRecordTest, Records, RecordNames);
-
-}  // namespace
-
-TYPED_TEST(StoredEntityRecordTest, DefaultRecordWritesOnlyItsValueMembersAndReadsBackEqual) {
-    const TypeParam record;
-    const char* defaults = ExpectationOf<TypeParam>().defaults;
-    if (defaults == nullptr) {
-        EXPECT_EQ(FailurePathOfWriting(record), "Id");
-        EXPECT_THROW(JB::Read<TypeParam>(JB::Parse("{}")), JsonBindingException);
-        return;
-    }
-    const JB::Value written = JB::Write(record);
-    EXPECT_EQ(JB::Dump(written), defaults);
-    EXPECT_EQ(JB::Read<TypeParam>(JB::Parse(JB::Dump(written))), record);
-}
-
-TYPED_TEST(StoredEntityRecordTest, FullRecordWritesEveryKeyInOrderAndReadsBackEqual) {
-    TypeParam record;
-    Fill(record, 0, true);
-    const JB::Value written = JB::Write(record);
-    EXPECT_EQ(KeysOf(written), ExpectationOf<TypeParam>().keys);
-    const auto read = JB::Read<std::shared_ptr<TypeParam>>(JB::Parse(JB::Dump(written)));
-    ASSERT_TRUE(read);
-    EXPECT_EQ(*read, record);
-    EXPECT_NE(*read, TypeParam{});
-}
+}  // namespace RecordRoundTrip
