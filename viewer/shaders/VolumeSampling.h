@@ -137,11 +137,6 @@ vec4 blendColour(vec4 base, vec4 colour, float mode) {
     return base;
 }
 
-// Whether the cut range of the gradient is narrower than its full range, so that gradients must be fetched.
-bool gradientCutActive() {
-    return cutGradientRangeMin > 0.0 || cutGradientRangeMax < 1.0;
-}
-
 // The colour (straight alpha) of the data at p; alpha 0 for a sample that a zero, a cut range or a window
 // leaves out. `baseAlpha` < 0 takes the windowed value as alpha (the ray caster's grey), else that alpha.
 // `value` receives the windowed value.
@@ -161,16 +156,12 @@ vec4 dataColour(vec3 p, bool skipZeros, float baseAlpha, out float value) {
     if (w < cutValueRangeMin || w > cutValueRangeMax)
         return vec4(0.0);
     float g = 0.0;
-#ifdef TESSARIL_TF_DATA_2D
-    bool needGradient = true;
-#else
-    bool needGradient = gradientCutActive();
+    // A keyword, not a uniform test: llvmpipe runs both sides of a branch, fetches included.
+#if defined(TESSARIL_TF_DATA_2D) || defined(TESSARIL_GRADIENT_CUT)
+    g = (gradientMagnitude(p) - gradientRangeMin) / (gradientRangeMax - gradientRangeMin);
+    if (g < cutGradientRangeMin || g > cutGradientRangeMax)
+        return vec4(0.0);
 #endif
-    if (needGradient) {
-        g = (gradientMagnitude(p) - gradientRangeMin) / (gradientRangeMax - gradientRangeMin);
-        if (g < cutGradientRangeMin || g > cutGradientRangeMax)
-            return vec4(0.0);
-    }
     value = clamp(w, 0.0, 1.0);
     vec4 colour = vec4(vec3(value), baseAlpha < 0.0 ? value : baseAlpha);
 #if defined(TESSARIL_TF_DATA)
