@@ -128,39 +128,31 @@ float gradientMagnitude(vec3 p) {
 
 // Transfer-function blend modes: 1 replace, 2 multiply, 3 add; anything else keeps the base.
 vec4 blendColour(vec4 base, vec4 colour, float mode) {
-    if (mode < 1.5 && mode > 0.5)
-        return colour;
-    if (mode < 2.5 && mode > 1.5)
-        return base * colour;
-    if (mode < 3.5 && mode > 2.5)
-        return clamp(base + colour, 0.0, 1.0);
-    return base;
+    bool replace = mode < 1.5 && mode > 0.5;
+    bool multiply = mode < 2.5 && mode > 1.5;
+    bool add = mode < 3.5 && mode > 2.5;
+    return replace ? colour : multiply ? base * colour : add ? clamp(base + colour, 0.0, 1.0) : base;
 }
 
 // The colour (straight alpha) of the data at p; alpha 0 for a sample that a zero, a cut range or a window
 // leaves out. `baseAlpha` < 0 takes the windowed value as alpha (the ray caster's grey), else that alpha.
-// `value` receives the windowed value.
+// `value` receives the windowed value (0 for a sample left out). Written with selects, not early returns:
+// llvmpipe runs both sides of a branch, so the selects are the cheaper form of the same result.
 vec4 dataColour(vec3 p, bool skipZeros, float baseAlpha, out float value) {
-    value = 0.0;
 #ifdef TESSARIL_RGBA_DATA
     vec4 rgba = textureLod(data3D, p, 0.0);
-    if (skipZeros && rgba == vec4(0.0))
-        return vec4(0.0);
+    bool leftOut = skipZeros && rgba == vec4(0.0);
     value = max(max(rgba.r, rgba.g), rgba.b);
     vec4 colour = rgba;
 #else
     float raw = dataValue(p);
-    if (skipZeros && raw == 0.0)
-        return vec4(0.0);
     float w = windowed(raw);
-    if (w < cutValueRangeMin || w > cutValueRangeMax)
-        return vec4(0.0);
+    bool leftOut = (skipZeros && raw == 0.0) || w < cutValueRangeMin || w > cutValueRangeMax;
     float g = 0.0;
     // A keyword, not a uniform test: llvmpipe runs both sides of a branch, fetches included.
 #if defined(TESSARIL_TF_DATA_2D) || defined(TESSARIL_GRADIENT_CUT)
     g = (gradientMagnitude(p) - gradientRangeMin) / (gradientRangeMax - gradientRangeMin);
-    if (g < cutGradientRangeMin || g > cutGradientRangeMax)
-        return vec4(0.0);
+    leftOut = leftOut || g < cutGradientRangeMin || g > cutGradientRangeMax;
 #endif
     value = clamp(w, 0.0, 1.0);
     vec4 colour = vec4(vec3(value), baseAlpha < 0.0 ? value : baseAlpha);
@@ -171,7 +163,8 @@ vec4 dataColour(vec3 p, bool skipZeros, float baseAlpha, out float value) {
 #endif
 #endif
     colour.rgb = clamp((colour.rgb - 0.5) * contrast + 0.5 + brightness, 0.0, 1.0);
-    return colour;
+    value = leftOut ? 0.0 : value;
+    return leftOut ? vec4(0.0) : colour;
 }
 
 #ifdef TESSARIL_OVERLAY
