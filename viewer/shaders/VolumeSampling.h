@@ -10,14 +10,24 @@
 namespace Tavrisk::Shaders {
 
 // The vertex program of both volume passes: the proxy mesh in clip space, its object-space position passed
-// on.
+// on, and the two ends of the view ray through the vertex (near and far plane, object space, homogeneous).
+// Those ends are linear in clip space, so perspective-correct interpolation hands each fragment the exact
+// ray through its pixel, also where the near plane clips the mesh, without matrix work per fragment.
 inline constexpr const char* kVolumeVertex = R"(#version 300 es
 in vec3 _Vertex;
 uniform mat4 _MatrixMVP;
+uniform mat4 _MatrixInvVP;
+uniform mat4 _WorldToObject;
 out vec3 objectPosition;
+out vec4 nearObject;
+out vec4 farObject;
 void main() {
     objectPosition = _Vertex;
-    gl_Position = _MatrixMVP * vec4(_Vertex, 1.0);
+    vec4 clip = _MatrixMVP * vec4(_Vertex, 1.0);
+    gl_Position = clip;
+    mat4 clipToObject = _WorldToObject * _MatrixInvVP;
+    nearObject = clipToObject * vec4(clip.xy, -clip.w, clip.w);
+    farObject = clipToObject * vec4(clip.xy, clip.w, clip.w);
 }
 )";
 
@@ -29,10 +39,10 @@ precision highp sampler2D;
 precision highp sampler3D;
 
 in vec3 objectPosition;
+in vec4 nearObject;
+in vec4 farObject;
 out vec4 fragColor;
 
-uniform mat4 _MatrixInvVP;
-uniform mat4 _WorldToObject;
 uniform vec4 _ScreenParams;
 
 uniform sampler3D data3D;
@@ -66,27 +76,26 @@ uniform float tfOverlayBlendMode;
 struct ViewRay {
     vec3 origin;     // object space, on the near plane
     vec3 direction;  // object space, near plane to far plane
-    vec2 ndc;
+    float nearW;     // the homogeneous weights of the two ends, for depths along the ray
+    float farW;
     vec2 uv;         // 0..1 across the target
 };
 
 ViewRay viewRay() {
     ViewRay ray;
     ray.uv = gl_FragCoord.xy / _ScreenParams.xy;
-    ray.ndc = ray.uv * 2.0 - 1.0;
-    vec4 nearPoint = _MatrixInvVP * vec4(ray.ndc, -1.0, 1.0);
-    vec4 farPoint = _MatrixInvVP * vec4(ray.ndc, 1.0, 1.0);
-    ray.origin = (_WorldToObject * vec4(nearPoint.xyz / nearPoint.w, 1.0)).xyz;
-    vec3 end = (_WorldToObject * vec4(farPoint.xyz / farPoint.w, 1.0)).xyz;
-    ray.direction = end - ray.origin;
+    ray.origin = nearObject.xyz / nearObject.w;
+    ray.direction = farObject.xyz / farObject.w - ray.origin;
+    ray.nearW = nearObject.w;
+    ray.farW = farObject.w;
     return ray;
 }
 
-// The ray parameter of the point at window depth `depth` (0 near, 1 far) on the ray.
+// The ray parameter of the point at window depth `depth` (0 near, 1 far) on the ray: that point is the
+// homogeneous blend (1 - depth) near + depth far of the two ends (the object's matrix is affine), so no
+// matrix work is needed.
 float depthToRay(ViewRay ray, float depth) {
-    vec4 p = _MatrixInvVP * vec4(ray.ndc, depth * 2.0 - 1.0, 1.0);
-    vec3 q = (_WorldToObject * vec4(p.xyz / p.w, 1.0)).xyz;
-    return dot(q - ray.origin, ray.direction) / dot(ray.direction, ray.direction);
+    return depth * ray.farW / ((1.0 - depth) * ray.nearW + depth * ray.farW);
 }
 
 // Where the ray enters and leaves the volume box (enter > leave: no hit), limited to the view's depth range.
