@@ -6,14 +6,16 @@
 // surface, inside a box whose values run from 400 to 600 along z. The value window is the phantom's range
 // (400 to 4000; the default window is 0 to 1) and the transfer function is transparent below 600. The
 // camera is 600 voxels from the centre with a 30 degree field of view. Samples are counted by the ray
-// caster's sample-count variant over the same frame. Goals on 8 llvmpipe threads (LP_NUM_THREADS=8): at most
-// 60 ms per frame at the defaults, and at least 330 million samples per second at one sample per voxel.
+// caster's sample-count variant over the same frame. "cpu_ms_per_frame" is the CPU time of all threads per
+// frame, steadier than the wall clock on a shared machine. Goals on 8 llvmpipe threads (LP_NUM_THREADS=8): at
+// most 60 ms per frame at the defaults, and at least 330 million samples per second at one sample per voxel.
 #include <GLES3/gl32.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +182,18 @@ struct World {
     }
 };
 
+// CPU time of every thread of the process (llvmpipe's included): on a loaded machine the wall-clock figures
+// swing with what else runs, the CPU time per frame much less.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void ReportProcessCpu(benchmark::State& state, double seconds) {
+    state.counters["cpu_ms_per_frame"] = 1e3 * seconds / static_cast<double>(state.iterations());
+}
+
 World& TheWorld() {
     static World world;
     return world;
@@ -190,8 +204,10 @@ void VolumeView(benchmark::State& state, int maxSamples) {
     w.volume->SetMaxSamples(maxSamples);
     w.RenderView();  // programs compiled, targets pooled
     const double samples = w.CountSamples();
+    const double cpuFrom = ProcessCpuSeconds();
     for (auto _ : state)
         w.RenderView();
+    ReportProcessCpu(state, ProcessCpuSeconds() - cpuFrom);
     state.counters["Msamples_per_frame"] = samples / 1e6;
     state.counters["Msamples_per_s"] =
         benchmark::Counter(samples / 1e6, benchmark::Counter::kIsIterationInvariantRate);
@@ -207,10 +223,12 @@ void BM_SliceView(benchmark::State& state) {
     World& w = TheWorld();
     w.slice->Render();
     glFinish();
+    const double cpuFrom = ProcessCpuSeconds();
     for (auto _ : state) {
         w.slice->Render();
         glFinish();
     }
+    ReportProcessCpu(state, ProcessCpuSeconds() - cpuFrom);
 }
 
 BENCHMARK(BM_VolumeViewDefaults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

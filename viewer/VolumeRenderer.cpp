@@ -70,7 +70,17 @@ void VolumeRenderer::SetVolumeObjects(std::vector<Engine::Handle<VolumeComponent
 
 // ---- Shader interface ----
 
+bool VolumeRenderer::gradientCutActive(const VolumeComponent& volume) {
+    // The same fractions the programs receive; an empty range (not a number) cuts nothing.
+    const float span = volume.gradientRangeMax() - volume.gradientRangeMin();
+    const float from = (volume.cutGradientRangeMin() - volume.gradientRangeMin()) / span;
+    const float to = (volume.cutGradientRangeMax() - volume.gradientRangeMin()) / span;
+    return from > 0.0f || to < 1.0f;
+}
+
 void VolumeRenderer::setDataGroup(Material& material, const VolumeComponent& volume) {
+    SetKeyword(material, K::GRADIENT_CUT,
+               volume.dataType() != VolumeDataType::RGBAData && gradientCutActive(volume));
     if (volume.dataType() == VolumeDataType::RGBAData) {
         material.EnableKeyword(K::RGBA_DATA);
         material.DisableKeyword(K::TF_DATA);

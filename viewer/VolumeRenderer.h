@@ -81,7 +81,10 @@ public:
 
     // ---- The shader interface shared with the slice renderer ----
     // The data group: RGBA_DATA, or TF_DATA / TF_DATA_2D with "tfData2D" and "tfDataBlendMode", or none.
+    // Also GRADIENT_CUT, on for scalar data whose gradient cut is narrower than its full range.
     static void setDataGroup(Engine::Material& material, const VolumeComponent& volume);
+    // Whether the gradient cut, as fractions of the gradient range, leaves anything out.
+    static bool gradientCutActive(const VolumeComponent& volume);
     // The overlay pair RGBA_OVERLAY / TF_OVERLAY with their properties; true when the overlay group is active
     // (an overlay set and its blend mode not Disabled), whatever the pair ends as.
     static bool setOverlayGroup(Engine::Material& material, const VolumeComponent& volume);

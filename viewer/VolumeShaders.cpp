@@ -45,14 +45,15 @@ void VolumeShaders::Register() {
         .tags = transparent,
         .state = VolumePassState(),
         .keywords = {RGBA_DATA, TF_DATA, TF_DATA_2D, RGBA_OVERLAY, TF_OVERLAY, OVERLAY_VOIDS_CULLING,
-                     DEPTH_TEST, CULLING, INVERT_CULLING, LIGHT, TF_LIGHT, SAMPLE_COUNT}});
+                     DEPTH_TEST, CULLING, INVERT_CULLING, LIGHT, TF_LIGHT, GRADIENT_CUT, SAMPLE_COUNT}});
 
-    Shader::Register(ShaderSource{.name = RayIntersect,
-                                  .vertex = Shaders::kVolumeVertex,
-                                  .fragment = VolumeFragment(Shaders::kRayIntersectMain),
-                                  .tags = transparent,
-                                  .state = VolumePassState(),
-                                  .keywords = {RGBA_DATA, TF_DATA, TF_DATA_2D, RGBA_OVERLAY, TF_OVERLAY}});
+    Shader::Register(
+        ShaderSource{.name = RayIntersect,
+                     .vertex = Shaders::kVolumeVertex,
+                     .fragment = VolumeFragment(Shaders::kRayIntersectMain),
+                     .tags = transparent,
+                     .state = VolumePassState(),
+                     .keywords = {RGBA_DATA, TF_DATA, TF_DATA_2D, RGBA_OVERLAY, TF_OVERLAY, GRADIENT_CUT}});
 
     Shader::Register(ShaderSource{.name = BlendVolume,
                                   .vertex = Shaders::kBlitVertex,

@@ -344,6 +344,33 @@ TEST_F(VolumeRendererTest, ContrastAndCutRangesAreHandedOverMapped) {
     EXPECT_NEAR(m->GetFloat("cutGradientRangeMax"), 0.5f, 1e-6);
 }
 
+TEST_F(VolumeRendererTest, GradientsAreFetchedOnlyForAGradientCutNarrowerThanItsRange) {
+    Show(volume_, Tavrisk::Testing::SphereVolume(8));
+    const std::shared_ptr<Material>& m = renderer_->rayCastMaterial();
+    struct Case {
+        float rangeMin, rangeMax, cutMin, cutMax;
+        bool fetched;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 0.0f, 1.0f, false},  // the full range cuts nothing
+        {0.0f, 1.0f, 0.0f, 0.5f, true},  {0.0f, 1.0f, 0.25f, 1.0f, true},
+        {0.2f, 0.6f, 0.2f, 0.6f, false},                                   // a full range away from 0..1
+        {0.2f, 0.6f, 0.3f, 0.6f, true},  {0.5f, 0.5f, 0.5f, 0.5f, false},  // empty range: no cut
+    };
+    for (const Case& c : cases) {
+        volume_->SetGradientRangeMin(c.rangeMin);
+        volume_->SetGradientRangeMax(c.rangeMax);
+        volume_->SetCutGradientRangeMin(c.cutMin);
+        volume_->SetCutGradientRangeMax(c.cutMax);
+        Frame();
+        EXPECT_EQ(m->IsKeywordEnabled(K::GRADIENT_CUT), c.fetched)
+            << c.rangeMin << ".." << c.rangeMax << " cut " << c.cutMin << ".." << c.cutMax;
+    }
+    volume_->SetDataType(VolumeDataType::RGBAData);  // colours: no gradient cut applies
+    Frame();
+    EXPECT_FALSE(m->IsKeywordEnabled(K::GRADIENT_CUT));
+}
+
 TEST_F(VolumeRendererTest, TheVolumeImageIsTheViewSizeDividedByTheResolution) {
     Graphics::SetScreenSize(1080, 1920);
     view_->SetTargetTexture(nullptr);  // the screen

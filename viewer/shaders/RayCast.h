@@ -171,32 +171,27 @@ void main() {
 #endif
 #endif
         colour.a = clamp(colour.a * opacity, 0.0, 1.0);
-        if (colour.a <= 0.0) {
-            strode = t >= walkUntil;
-            t += strode ? stride : dt;
-            continue;
-        }
-        if (strode && stride > dt) {
-            // A stride landed on something: walk back over the stretch it skipped.
-            strode = false;
-            walkUntil = t;
-            t -= stride - dt;
-            continue;
-        }
+        // Selects rather than branches: llvmpipe runs every branch for the whole group of pixels anyway,
+        // and the masks of continue statements cost more than the arithmetic they skip.
+        bool empty = colour.a <= 0.0;
+        // A stride landed on something: walk back over the stretch it skipped.
+        bool walkBack = !empty && strode && stride > dt;
+        bool composite = !empty && !walkBack;
 #ifdef TESSARIL_LIT
-        if (!culled && value >= surfaceThr && shaded < maxShaded) {
+        if (composite && !culled && value >= surfaceThr && shaded < maxShaded) {
             colour.rgb = shade(p, colour, value, toEye);
             colour.a = max(colour.a, surfaceAlpha);
             ++shaded;
         }
 #endif
-        float alpha = 1.0 - pow(1.0 - min(colour.a, 0.999999), voxelsPerStep);
+        float alpha = composite ? 1.0 - pow(1.0 - min(colour.a, 0.999999), voxelsPerStep) : 0.0;
         result.rgb += (1.0 - result.a) * alpha * colour.rgb;
         result.a += (1.0 - result.a) * alpha;
         if (result.a > 0.996)
             break;
-        strode = false;
-        t += dt;
+        strode = empty && t >= walkUntil;
+        walkUntil = walkBack ? t : walkUntil;
+        t += strode ? stride : (walkBack ? dt - stride : dt);
     }
 #ifdef TESSARIL_SAMPLE_COUNT
     fragColor = vec4(float(taken), 0.0, 0.0, 1.0);

@@ -10,14 +10,24 @@
 namespace Tavrisk::Shaders {
 
 // The vertex program of both volume passes: the proxy mesh in clip space, its object-space position passed
-// on.
+// on, and the two ends of the view ray through the vertex (near and far plane, object space, homogeneous).
+// Those ends are linear in clip space, so perspective-correct interpolation hands each fragment the exact
+// ray through its pixel, also where the near plane clips the mesh, without matrix work per fragment.
 inline constexpr const char* kVolumeVertex = R"(#version 300 es
 in vec3 _Vertex;
 uniform mat4 _MatrixMVP;
+uniform mat4 _MatrixInvVP;
+uniform mat4 _WorldToObject;
 out vec3 objectPosition;
+out vec4 nearObject;
+out vec4 farObject;
 void main() {
     objectPosition = _Vertex;
-    gl_Position = _MatrixMVP * vec4(_Vertex, 1.0);
+    vec4 clip = _MatrixMVP * vec4(_Vertex, 1.0);
+    gl_Position = clip;
+    mat4 clipToObject = _WorldToObject * _MatrixInvVP;
+    nearObject = clipToObject * vec4(clip.xy, -clip.w, clip.w);
+    farObject = clipToObject * vec4(clip.xy, clip.w, clip.w);
 }
 )";
 
@@ -29,10 +39,10 @@ precision highp sampler2D;
 precision highp sampler3D;
 
 in vec3 objectPosition;
+in vec4 nearObject;
+in vec4 farObject;
 out vec4 fragColor;
 
-uniform mat4 _MatrixInvVP;
-uniform mat4 _WorldToObject;
 uniform vec4 _ScreenParams;
 
 uniform sampler3D data3D;
@@ -66,27 +76,26 @@ uniform float tfOverlayBlendMode;
 struct ViewRay {
     vec3 origin;     // object space, on the near plane
     vec3 direction;  // object space, near plane to far plane
-    vec2 ndc;
+    float nearW;     // the homogeneous weights of the two ends, for depths along the ray
+    float farW;
     vec2 uv;         // 0..1 across the target
 };
 
 ViewRay viewRay() {
     ViewRay ray;
     ray.uv = gl_FragCoord.xy / _ScreenParams.xy;
-    ray.ndc = ray.uv * 2.0 - 1.0;
-    vec4 nearPoint = _MatrixInvVP * vec4(ray.ndc, -1.0, 1.0);
-    vec4 farPoint = _MatrixInvVP * vec4(ray.ndc, 1.0, 1.0);
-    ray.origin = (_WorldToObject * vec4(nearPoint.xyz / nearPoint.w, 1.0)).xyz;
-    vec3 end = (_WorldToObject * vec4(farPoint.xyz / farPoint.w, 1.0)).xyz;
-    ray.direction = end - ray.origin;
+    ray.origin = nearObject.xyz / nearObject.w;
+    ray.direction = farObject.xyz / farObject.w - ray.origin;
+    ray.nearW = nearObject.w;
+    ray.farW = farObject.w;
     return ray;
 }
 
-// The ray parameter of the point at window depth `depth` (0 near, 1 far) on the ray.
+// The ray parameter of the point at window depth `depth` (0 near, 1 far) on the ray: that point is the
+// homogeneous blend (1 - depth) near + depth far of the two ends (the object's matrix is affine), so no
+// matrix work is needed.
 float depthToRay(ViewRay ray, float depth) {
-    vec4 p = _MatrixInvVP * vec4(ray.ndc, depth * 2.0 - 1.0, 1.0);
-    vec3 q = (_WorldToObject * vec4(p.xyz / p.w, 1.0)).xyz;
-    return dot(q - ray.origin, ray.direction) / dot(ray.direction, ray.direction);
+    return depth * ray.farW / ((1.0 - depth) * ray.nearW + depth * ray.farW);
 }
 
 // Where the ray enters and leaves the volume box (enter > leave: no hit), limited to the view's depth range.
@@ -128,49 +137,32 @@ float gradientMagnitude(vec3 p) {
 
 // Transfer-function blend modes: 1 replace, 2 multiply, 3 add; anything else keeps the base.
 vec4 blendColour(vec4 base, vec4 colour, float mode) {
-    if (mode < 1.5 && mode > 0.5)
-        return colour;
-    if (mode < 2.5 && mode > 1.5)
-        return base * colour;
-    if (mode < 3.5 && mode > 2.5)
-        return clamp(base + colour, 0.0, 1.0);
-    return base;
-}
-
-// Whether the cut range of the gradient is narrower than its full range, so that gradients must be fetched.
-bool gradientCutActive() {
-    return cutGradientRangeMin > 0.0 || cutGradientRangeMax < 1.0;
+    bool replace = mode < 1.5 && mode > 0.5;
+    bool multiply = mode < 2.5 && mode > 1.5;
+    bool add = mode < 3.5 && mode > 2.5;
+    return replace ? colour : multiply ? base * colour : add ? clamp(base + colour, 0.0, 1.0) : base;
 }
 
 // The colour (straight alpha) of the data at p; alpha 0 for a sample that a zero, a cut range or a window
 // leaves out. `baseAlpha` < 0 takes the windowed value as alpha (the ray caster's grey), else that alpha.
-// `value` receives the windowed value.
+// `value` receives the windowed value (0 for a sample left out). Written with selects, not early returns:
+// llvmpipe runs both sides of a branch, so the selects are the cheaper form of the same result.
 vec4 dataColour(vec3 p, bool skipZeros, float baseAlpha, out float value) {
-    value = 0.0;
 #ifdef TESSARIL_RGBA_DATA
     vec4 rgba = textureLod(data3D, p, 0.0);
-    if (skipZeros && rgba == vec4(0.0))
-        return vec4(0.0);
+    bool leftOut = skipZeros && rgba == vec4(0.0);
     value = max(max(rgba.r, rgba.g), rgba.b);
     vec4 colour = rgba;
 #else
     float raw = dataValue(p);
-    if (skipZeros && raw == 0.0)
-        return vec4(0.0);
     float w = windowed(raw);
-    if (w < cutValueRangeMin || w > cutValueRangeMax)
-        return vec4(0.0);
+    bool leftOut = (skipZeros && raw == 0.0) || w < cutValueRangeMin || w > cutValueRangeMax;
     float g = 0.0;
-#ifdef TESSARIL_TF_DATA_2D
-    bool needGradient = true;
-#else
-    bool needGradient = gradientCutActive();
+    // A keyword, not a uniform test: llvmpipe runs both sides of a branch, fetches included.
+#if defined(TESSARIL_TF_DATA_2D) || defined(TESSARIL_GRADIENT_CUT)
+    g = (gradientMagnitude(p) - gradientRangeMin) / (gradientRangeMax - gradientRangeMin);
+    leftOut = leftOut || g < cutGradientRangeMin || g > cutGradientRangeMax;
 #endif
-    if (needGradient) {
-        g = (gradientMagnitude(p) - gradientRangeMin) / (gradientRangeMax - gradientRangeMin);
-        if (g < cutGradientRangeMin || g > cutGradientRangeMax)
-            return vec4(0.0);
-    }
     value = clamp(w, 0.0, 1.0);
     vec4 colour = vec4(vec3(value), baseAlpha < 0.0 ? value : baseAlpha);
 #if defined(TESSARIL_TF_DATA)
@@ -180,7 +172,8 @@ vec4 dataColour(vec3 p, bool skipZeros, float baseAlpha, out float value) {
 #endif
 #endif
     colour.rgb = clamp((colour.rgb - 0.5) * contrast + 0.5 + brightness, 0.0, 1.0);
-    return colour;
+    value = leftOut ? 0.0 : value;
+    return leftOut ? vec4(0.0) : colour;
 }
 
 #ifdef TESSARIL_OVERLAY
