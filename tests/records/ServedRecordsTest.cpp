@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "service/core/ApiSettings.h"
 #include "service/core/ClientBase.h"
 #include "service/records/CadroGetSimpleResponse.h"
 #include "service/records/CadroScan.h"
@@ -15,7 +14,7 @@
 #include "service/records/ReleasesDto.h"
 #include "service/records/StoredEntities.h"
 #include "support/ServiceStandIn.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/ServiceFixture.h"
 
 namespace {
 
@@ -35,30 +34,16 @@ public:
     }
 };
 
-class ServedRecordsTest : public Engine::Testing::SceneFixture {
+class ServedRecordsTest : public Tavrisk::Testing::ServiceFixture {
 protected:
-    void SetUp() override {
-        SceneFixture::SetUp();
-        server_.Start();
-        Tavrisk::Settings::ApiSettings::ActiveUrl() = server_.BaseUrl();
-    }
-    void TearDown() override {
-        server_.Stop();
-        SceneFixture::TearDown();
-    }
-
     template <class T>
     std::shared_ptr<T> Serve(const std::string& path, const std::string& json) {
         server_.On("GET", path, Answer::Json(200, json));
         RecordsApi api;
-        auto task = api.Get<T>(path);
-        EXPECT_TRUE(StepUntilComplete(task));
-        auto record = task.Result().Result();
+        auto record = Await(api.Get<T>(path)).Result();
         EXPECT_NE(record, nullptr);
         return record;
     }
-
-    Tavrisk::Support::ServiceStandIn server_;
 };
 
 TEST_F(ServedRecordsTest, ScanListWithItsScans) {

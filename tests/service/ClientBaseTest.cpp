@@ -20,7 +20,7 @@
 #include "service/records/ProblemDetails.h"
 #include "service/records/UserDto.h"
 #include "support/ServiceStandIn.h"
-#include "tests/support/SceneFixture.h"
+#include "tests/support/ServiceFixture.h"
 
 namespace {
 
@@ -145,50 +145,14 @@ Answer Bare(int status) {
     return answer;
 }
 
-constexpr auto kSafety = std::chrono::seconds(10);
-
-class ClientBaseTest : public Engine::Testing::SceneFixture {
+class ClientBaseTest : public Tavrisk::Testing::ServiceFixture {
 protected:
-    void SetUp() override {
-        SceneFixture::SetUp();
-        server_.Start();
-        Tavrisk::Settings::ApiSettings::ActiveUrl() = server_.BaseUrl();
-    }
-    void TearDown() override {
-        server_.Stop();
-        SceneFixture::TearDown();
-    }
-
-    // Runs the main thread until `task` ends and gives back its outcome.
-    template <class T>
-    T Await(const Task<T>& task) {
-        EXPECT_TRUE(StepUntilComplete(task));
-        return task.Result();
-    }
-    // The failure of `task`, as E.
-    template <class E, class T>
-    E Failure(const Task<T>& task) {
-        EXPECT_TRUE(StepUntilComplete(task));
-        try {
-            task.Result();
-        } catch (const E& e) {
-            return e;
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "another failure: " << e.what();
-            throw;
-        }
-        ADD_FAILURE() << "the task succeeded";
-        throw std::logic_error("no failure");
-    }
-
     Request OnlyRequest() {
         EXPECT_TRUE(server_.WaitForRequests(1, kSafety));
         const auto requests = server_.Requests();
         EXPECT_EQ(requests.size(), 1u);
         return requests.empty() ? Request{} : requests.front();
     }
-
-    ServiceStandIn server_;
 };
 
 // ---- Request building
