@@ -27,9 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Dispatcher.h"
-#include "engine/HttpClient.h"
-#include "engine/Progress.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/http/HttpClient.h"
+#include "engine/async/Progress.h"
 #include "service/core/HttpClientProgressExtensions.h"
 #include "support/ServiceStandIn.h"
 

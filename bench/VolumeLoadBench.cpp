@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Dispatcher.h"
-#include "engine/GraphicsContext.h"
-#include "engine/Scene.h"
-#include "engine/Texture3D.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/graphics/GraphicsContext.h"
+#include "engine/core/Scene.h"
+#include "engine/graphics/Texture3D.h"
 #include "support/PhantomShapes.h"
 #include "viewer/VXL2Volume.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Application.h"
+#include "engine/core/Application.h"
 #include "cli/Version.h"
 #include "cli/ViewCommand.h"
 #include "support/PhantomShapes.h"

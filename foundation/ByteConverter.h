@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "engine/Sprite.h"
+#include "engine/graphics/Sprite.h"
 #include "foundation/Dimensions.h"
 
 namespace Tavrisk::Serialization {

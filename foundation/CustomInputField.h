@@ -3,7 +3,7 @@
 // field. Main thread only.
 #pragma once
 
-#include "engine/InputField.h"
+#include "engine/ui/InputField.h"
 
 namespace Tavrisk {
 

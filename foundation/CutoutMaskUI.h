@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/Image.h"
-#include "engine/Material.h"
+#include "engine/ui/Image.h"
+#include "engine/graphics/Material.h"
 
 namespace Tavrisk {
 

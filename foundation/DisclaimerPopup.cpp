@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Application.h"
+#include "engine/core/Application.h"
 #include "foundation/DisclaimerMessages.h"
 #include "foundation/EnumHelper.h"
 #include "foundation/GenericMessages.h"

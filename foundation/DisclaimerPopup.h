@@ -3,8 +3,8 @@
 // closes the window, as every message window's button does). A control calls CreatePopup. Main thread only.
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "foundation/PopupMessageWindow.h"
 
 namespace Tavrisk {

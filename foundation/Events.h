@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/Event.h"
-#include "engine/Vector2.h"
-#include "engine/Vector3.h"
+#include "engine/math/Color.h"
+#include "engine/core/Event.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 
 namespace Engine {
 class Sprite;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 
 namespace Tavrisk::Tools {
 

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "engine/Clock.h"
+#include "engine/core/Clock.h"
 
 namespace Tavrisk {
 namespace {

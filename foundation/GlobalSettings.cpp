@@ -3,7 +3,7 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/AppPaths.h"
+#include "engine/platform/AppPaths.h"
 
 namespace Tavrisk::Settings {
 namespace {

@@ -4,11 +4,11 @@
 // button's creation step. Main thread only.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Color.h"
-#include "engine/Handle.h"
-#include "engine/Image.h"
-#include "engine/Text.h"
+#include "engine/ui/Button.h"
+#include "engine/math/Color.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace Tavrisk {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 
 namespace Tavrisk {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <memory>
 
-#include "engine/HttpClient.h"
-#include "engine/InAppBrowser.h"
+#include "engine/http/HttpClient.h"
+#include "engine/platform/InAppBrowser.h"
 
 namespace Tavrisk {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Task.h"
+#include "engine/async/Task.h"
 #include "foundation/EnumHelper.h"
 
 namespace Tavrisk {

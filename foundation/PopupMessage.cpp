@@ -3,9 +3,9 @@
 #include <cassert>
 #include <stdexcept>
 
-#include "engine/Dispatcher.h"
-#include "engine/Scene.h"
-#include "engine/StaticState.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/core/Scene.h"
+#include "engine/core/StaticState.h"
 
 namespace Tavrisk {
 namespace {

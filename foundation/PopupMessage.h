@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Handle.h"
-#include "engine/Prefab.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/SceneObject.h"
 #include "foundation/LoadingPopupScreen.h"
 #include "foundation/PopupMessageWindow.h"
 #include "foundation/ProgressBar.h"

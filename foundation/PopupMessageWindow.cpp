@@ -4,8 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 
 namespace Tavrisk {
 namespace {

@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Handle.h"
-#include "engine/Text.h"
+#include "engine/ui/Button.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/Text.h"
 #include "foundation/Events.h"
 
 namespace Tavrisk {

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/Button.h"
-#include "engine/Color.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
-#include "engine/Vector2.h"
+#include "engine/ui/Button.h"
+#include "engine/math/Color.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/math/Vector2.h"
 
 namespace Tavrisk {
 namespace {

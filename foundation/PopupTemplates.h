@@ -12,9 +12,9 @@
 // Main thread only.
 #pragma once
 
-#include "engine/Handle.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "foundation/PopupMessage.h"
 
 namespace Tavrisk {

@@ -1,7 +1,7 @@
 #include "foundation/ProgressBar.h"
 
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "foundation/BrenmoorMath.h"
 
 namespace Tavrisk {

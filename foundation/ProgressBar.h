@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "engine/Handle.h"
-#include "engine/Slider.h"
-#include "engine/Text.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "foundation/Events.h"
 
 namespace Tavrisk {

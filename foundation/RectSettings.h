@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/Vector2.h"
+#include "engine/math/Vector2.h"
 #include "foundation/ConstantMap.h"
 
 namespace Tavrisk::Settings {

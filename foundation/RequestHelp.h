@@ -2,7 +2,7 @@
 // disclaimer window's "Support" button and by controls. Main thread only.
 #pragma once
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace Tavrisk {
 

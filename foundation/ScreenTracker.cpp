@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Canvas.h"
-#include "engine/RectTransform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Tavrisk {
 namespace {

@@ -8,7 +8,7 @@
 // thread only.
 #pragma once
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "foundation/Events.h"
 
 namespace Tavrisk {

@@ -3,10 +3,10 @@
 // Main thread only.
 #pragma once
 
-#include "engine/Event.h"
-#include "engine/Graphic.h"
-#include "engine/Handle.h"
-#include "engine/Toggle.h"
+#include "engine/core/Event.h"
+#include "engine/ui/Graphic.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/Toggle.h"
 
 namespace Tavrisk {
 

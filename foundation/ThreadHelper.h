@@ -3,7 +3,7 @@
 // Main thread only (the holder is the row's).
 #pragma once
 
-#include "engine/Cancellation.h"
+#include "engine/async/Cancellation.h"
 
 namespace Tavrisk::Tools {
 

@@ -7,9 +7,9 @@
 // group is destroyed. Start it on the calling component. Main thread only.
 #pragma once
 
-#include "engine/CanvasGroup.h"
-#include "engine/Handle.h"
-#include "engine/Routine.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Routine.h"
 #include "foundation/TransitionSettings.h"
 
 namespace Tavrisk::Tools {

@@ -1,6 +1,6 @@
 #include "support/PhantomScan.h"
 
-#include "engine/Half.h"
+#include "engine/math/Half.h"
 
 #include <algorithm>
 #include <bit>

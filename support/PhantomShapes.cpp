@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/Half.h"
+#include "engine/math/Half.h"
 #include "support/PhantomScan.h"
 
 namespace Tavrisk::Support {

@@ -1,6 +1,6 @@
 #include "viewer/DICOM.h"
 
-#include "engine/StaticState.h"
+#include "engine/core/StaticState.h"
 
 namespace Tavrisk {
 

@@ -9,7 +9,7 @@
 // orientation outside the enumeration counts as `None`. Main thread only.
 #pragma once
 
-#include "engine/Vector3.h"
+#include "engine/math/Vector3.h"
 #include "viewer/ScanView.h"
 
 namespace Tavrisk {

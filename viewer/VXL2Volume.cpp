@@ -17,8 +17,8 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Texture3D.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Texture3D.h"
 
 namespace Tavrisk {
 

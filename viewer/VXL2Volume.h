@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 #include "foundation/Events.h"
 #include "viewer/DICOM.h"
 #include "viewer/PlanarConfiguration.h"

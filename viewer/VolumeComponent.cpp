@@ -6,15 +6,15 @@
 #include <string>
 #include <utility>
 
-#include "engine/Log.h"
-#include "engine/Material.h"
-#include "engine/Mathf.h"
-#include "engine/MeshRenderer.h"
-#include "engine/SceneObject.h"
-#include "engine/StaticState.h"
-#include "engine/Texture2D.h"
-#include "engine/Texture3D.h"
-#include "engine/Transform.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Material.h"
+#include "engine/math/Mathf.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/StaticState.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/graphics/Texture3D.h"
+#include "engine/core/Transform.h"
 #include "viewer/VolumeFileLoader.h"
 #include "viewer/shaders/VolumePlaceholderShader.h"
 

@@ -27,10 +27,10 @@
 #include <memory>
 #include <optional>
 
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/Handle.h"
-#include "engine/Vector3.h"
+#include "engine/math/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/math/Vector3.h"
 #include "foundation/Events.h"
 #include "viewer/DICOM.h"
 #include "viewer/VolumeBlendMode.h"

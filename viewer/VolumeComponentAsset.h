@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/Color.h"
-#include "engine/Vector3.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vector3.h"
 #include "viewer/VolumeBlendMode.h"
 #include "viewer/VolumeDataType.h"
 #include "viewer/VolumeGradientFetches.h"

@@ -6,14 +6,14 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/Color.h"
-#include "engine/Log.h"
-#include "engine/Material.h"
-#include "engine/MeshRenderer.h"
-#include "engine/SceneObject.h"
-#include "engine/StaticState.h"
-#include "engine/Texture3D.h"
-#include "engine/TextureFormat.h"
+#include "engine/math/Color.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/StaticState.h"
+#include "engine/graphics/Texture3D.h"
+#include "engine/graphics/TextureFormat.h"
 #include "foundation/PopupMessage.h"
 #include "viewer/DICOM.h"
 #include "viewer/Ref.h"

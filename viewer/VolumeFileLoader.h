@@ -21,10 +21,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Handle.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Routine.h"
 #include "foundation/Events.h"
 #include "foundation/VolumeFileLoadingMessages.h"
 #include "viewer/PlanarConfiguration.h"

@@ -1,6 +1,6 @@
 #include "viewer/VolumeInfo.h"
 
-#include "engine/StaticState.h"
+#include "engine/core/StaticState.h"
 
 namespace Tavrisk {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 #include "viewer/ScanView.h"
 
 namespace Tavrisk {

@@ -16,11 +16,11 @@
 
 #include <memory>
 
-#include "engine/Camera.h"
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Handle.h"
-#include "engine/Vector3.h"
+#include "engine/graphics/Camera.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Handle.h"
+#include "engine/math/Vector3.h"
 #include "foundation/Events.h"
 #include "viewer/ScanView.h"
 

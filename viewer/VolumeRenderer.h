@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Camera.h"
-#include "engine/Component.h"
-#include "engine/Handle.h"
+#include "engine/graphics/Camera.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "foundation/Events.h"
 
 namespace Engine {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Shader.h"
+#include "engine/graphics/Shader.h"
 #include "viewer/shaders/PassPrograms.h"
 #include "viewer/shaders/RayCast.h"
 #include "viewer/shaders/RayIntersect.h"

@@ -1,6 +1,6 @@
 #include "service/core/ApiSettings.h"
 
-#include "engine/StaticState.h"
+#include "engine/core/StaticState.h"
 
 namespace Tavrisk::Settings {
 

@@ -50,12 +50,12 @@
 #include <variant>
 #include <vector>
 
-#include "engine/TypeTraits.h"
-#include "engine/Cancellation.h"
-#include "engine/HttpClient.h"
-#include "engine/HttpRequest.h"
-#include "engine/HttpResponse.h"
-#include "engine/Task.h"
+#include "engine/core/TypeTraits.h"
+#include "engine/async/Cancellation.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpRequest.h"
+#include "engine/http/HttpResponse.h"
+#include "engine/async/Task.h"
 #include "foundation/EnumHelper.h"
 #include "service/core/ApiException.h"
 #include "service/core/ApiResponse.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/HttpClient.h"
+#include "engine/http/HttpClient.h"
 #include "service/core/ConnectionSettings.h"
 
 namespace Tavrisk {

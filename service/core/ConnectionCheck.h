@@ -9,7 +9,7 @@
 // caller continues on its own thread.
 #pragma once
 
-#include "engine/Task.h"
+#include "engine/async/Task.h"
 
 namespace Tavrisk {
 

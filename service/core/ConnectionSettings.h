@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/StaticState.h"
+#include "engine/core/StaticState.h"
 
 namespace Tavrisk::Settings {
 

@@ -1,7 +1,7 @@
 #include "service/core/Encryption.h"
 
-#include "engine/DeviceIdentifier.h"
-#include "engine/StaticState.h"
+#include "engine/platform/DeviceIdentifier.h"
+#include "engine/core/StaticState.h"
 #include "service/core/ApiEncryption.h"
 #include "service/core/EncryptionSettings.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/HttpRequest.h"
+#include "engine/http/HttpRequest.h"
 #include "service/core/ArgumentNullException.h"
 
 namespace Tavrisk {

@@ -21,11 +21,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Cancellation.h"
-#include "engine/HttpClient.h"
-#include "engine/HttpResponse.h"
-#include "engine/Progress.h"
-#include "engine/Task.h"
+#include "engine/async/Cancellation.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpResponse.h"
+#include "engine/async/Progress.h"
+#include "engine/async/Task.h"
 
 namespace Tavrisk {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/StaticState.h"
+#include "engine/core/StaticState.h"
 
 namespace Tavrisk {
 namespace {

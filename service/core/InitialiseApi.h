@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "service/core/ApiSettings.h"
 
 #ifndef TAVRISK_DEVELOPMENT_BUILD

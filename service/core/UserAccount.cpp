@@ -3,8 +3,8 @@
 #include <cassert>
 #include <utility>
 
-#include "engine/Dispatcher.h"
-#include "engine/StaticState.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/core/StaticState.h"
 
 namespace Tavrisk {
 namespace {

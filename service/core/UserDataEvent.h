@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 #include "service/records/UserDto.h"
 
 namespace Tavrisk::Events {

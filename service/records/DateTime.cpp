@@ -8,7 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/Clock.h"
+#include "engine/core/Clock.h"
 
 namespace Tavrisk {
 

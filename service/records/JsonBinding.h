@@ -45,7 +45,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/TypeTraits.h"
+#include "engine/core/TypeTraits.h"
 #include "service/records/DateTime.h"
 #include "service/records/DateTimeOffset.h"
 

@@ -1,4 +1,4 @@
-#include "engine/AnimationCurve.h"
+#include "engine/math/AnimationCurve.h"
 
 #include <gtest/gtest.h>
 

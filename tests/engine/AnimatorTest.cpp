@@ -1,4 +1,4 @@
-#include "engine/Animator.h"
+#include "engine/core/Animator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/AppPaths.h"
+#include "engine/platform/AppPaths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/Cancellation.h"
+#include "engine/async/Cancellation.h"
 
 #include <gtest/gtest.h>
 

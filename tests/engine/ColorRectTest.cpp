@@ -1,5 +1,5 @@
-#include "engine/Color.h"
-#include "engine/Rect.h"
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/Button.h"
-#include "engine/CanvasGroup.h"
-#include "engine/EventSystem.h"
-#include "engine/LayoutGroup.h"
-#include "engine/Toggle.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Toggle.h"
 #include "tests/support/UiFixture.h"
 
 namespace Engine {

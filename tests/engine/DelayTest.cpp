@@ -1,7 +1,7 @@
-#include "engine/Delay.h"
+#include "engine/async/Delay.h"
 
-#include "engine/Clock.h"
-#include "engine/Dispatcher.h"
+#include "engine/core/Clock.h"
+#include "engine/async/Dispatcher.h"
 #include "tests/support/AsyncTesting.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/DeviceIdentifier.h"
+#include "engine/platform/DeviceIdentifier.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/EventSystem.h"
+#include "engine/ui/EventSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/CanvasGroup.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
 #include "tests/support/UiFixture.h"
 
 namespace Engine {

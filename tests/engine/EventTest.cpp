@@ -1,4 +1,4 @@
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/StaticState.h"
+#include "engine/core/StaticState.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/Half.h"
+#include "engine/math/Half.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine/HttpClient.h"
+#include "engine/http/HttpClient.h"
 
-#include "engine/Dispatcher.h"
-#include "engine/HttpError.h"
-#include "engine/HttpTransport.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/http/HttpError.h"
+#include "engine/http/detail/HttpTransport.h"
 #include "support/ServiceStandIn.h"
 #include "tests/support/AsyncTesting.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ImageCodec.h"
-#include "engine/Log.h"
-#include "engine/Texture2D.h"
+#include "engine/graphics/ImageCodec.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Texture2D.h"
 
 namespace Engine {
 namespace {

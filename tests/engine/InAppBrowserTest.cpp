@@ -1,11 +1,11 @@
-#include "engine/InAppBrowser.h"
+#include "engine/platform/InAppBrowser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/StaticState.h"
+#include "engine/core/StaticState.h"
 
 namespace Engine {
 namespace {

@@ -1,13 +1,13 @@
-#include "engine/InputField.h"
+#include "engine/ui/InputField.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/CanvasGroup.h"
-#include "engine/Input.h"
-#include "engine/Text.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Text.h"
 #include "tests/support/UiFixture.h"
 
 namespace Engine {

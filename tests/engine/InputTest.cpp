@@ -1,11 +1,11 @@
-#include "engine/Input.h"
+#include "engine/input/Input.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/InputAction.h"
-#include "engine/StaticState.h"
+#include "engine/input/InputAction.h"
+#include "engine/core/StaticState.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Engine {

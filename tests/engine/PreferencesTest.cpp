@@ -1,4 +1,4 @@
-#include "engine/Preferences.h"
+#include "engine/platform/Preferences.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/Log.h"
-#include "engine/StaticState.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/Progress.h"
+#include "engine/async/Progress.h"
 
-#include "engine/Dispatcher.h"
+#include "engine/async/Dispatcher.h"
 
 #include <gtest/gtest.h>
 

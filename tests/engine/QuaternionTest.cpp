@@ -1,4 +1,4 @@
-#include "engine/Quaternion.h"
+#include "engine/math/Quaternion.h"
 
 #include <gtest/gtest.h>
 

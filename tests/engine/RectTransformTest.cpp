@@ -1,10 +1,10 @@
-#include "engine/RectTransform.h"
+#include "engine/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/Canvas.h"
-#include "engine/EventCamera.h"
-#include "engine/RectTransformUtility.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventCamera.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "tests/support/UiFixture.h"
 
 namespace Engine {

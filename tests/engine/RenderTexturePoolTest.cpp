@@ -4,11 +4,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/Graphics.h"
-#include "engine/ImageCodec.h"
-#include "engine/RenderTexture.h"
-#include "engine/StaticState.h"
-#include "engine/Texture2D.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/ImageCodec.h"
+#include "engine/graphics/RenderTexture.h"
+#include "engine/core/StaticState.h"
+#include "engine/graphics/Texture2D.h"
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/TempFolder.h"
 

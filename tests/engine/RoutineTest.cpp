@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Dispatcher.h"
-#include "engine/Log.h"
-#include "engine/Routine.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "engine/Time.h"
+#include "engine/core/Component.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Engine {

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Dispatcher.h"
-#include "engine/Log.h"
-#include "engine/Prefab.h"
-#include "engine/Routine.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "engine/StaticState.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/core/Component.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Engine {

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "engine/Half.h"
+#include "engine/math/Half.h"
 
 #include <cstring>
 
-#include "engine/Graphics.h"
-#include "engine/Log.h"
-#include "engine/Material.h"
-#include "engine/RenderTexture.h"
-#include "engine/Shader.h"
-#include "engine/StaticState.h"
-#include "engine/Texture2D.h"
-#include "engine/Texture3D.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/RenderTexture.h"
+#include "engine/graphics/Shader.h"
+#include "engine/core/StaticState.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/graphics/Texture3D.h"
 #include "tests/engine/RenderTestSupport.h"
 
 namespace Engine {

@@ -1,4 +1,4 @@
-#include "engine/Slider.h"
+#include "engine/ui/Slider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine/Task.h"
+#include "engine/async/Task.h"
 
-#include "engine/Dispatcher.h"
-#include "engine/Log.h"
-#include "engine/TaskCompletionSource.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/core/Log.h"
+#include "engine/async/TaskCompletionSource.h"
 #include "tests/support/AsyncTesting.h"
 
 #include <gtest/gtest.h>

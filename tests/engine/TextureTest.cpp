@@ -6,11 +6,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/Log.h"
-#include "engine/Sprite.h"
-#include "engine/Half.h"
-#include "engine/Texture2D.h"
-#include "engine/Texture3D.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/math/Half.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/graphics/Texture3D.h"
 #include "tests/engine/RenderTestSupport.h"
 
 namespace Engine {

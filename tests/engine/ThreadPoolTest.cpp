@@ -1,7 +1,7 @@
-#include "engine/ThreadPool.h"
+#include "engine/async/ThreadPool.h"
 
-#include "engine/Dispatcher.h"
-#include "engine/TaskCompletionSource.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/async/TaskCompletionSource.h"
 #include "tests/support/AsyncTesting.h"
 
 #include <gtest/gtest.h>

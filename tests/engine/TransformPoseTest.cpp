@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "engine/Transform.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Engine {

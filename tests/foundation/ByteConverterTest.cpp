@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Texture2D.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Texture2D.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Tavrisk::Serialization {

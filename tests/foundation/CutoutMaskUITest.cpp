@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/RectTransform.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Tavrisk {

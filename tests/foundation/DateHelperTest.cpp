@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Clock.h"
+#include "engine/core/Clock.h"
 
 using Tavrisk::Tools::DateHelper;
 using namespace std::chrono;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/InAppBrowser.h"
+#include "engine/core/Application.h"
+#include "engine/platform/InAppBrowser.h"
 #include "foundation/EnumHelper.h"
 #include "foundation/NetworkUtilities.h"
 #include "foundation/PopupMessage.h"

@@ -5,10 +5,10 @@
 #include <optional>
 #include <type_traits>
 
-#include "engine/StaticState.h"
+#include "engine/core/StaticState.h"
 #include "foundation/LoginEvents.h"
-#include "engine/Component.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Tavrisk::Tools {

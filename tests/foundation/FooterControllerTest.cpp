@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "engine/Clock.h"
+#include "engine/core/Clock.h"
 #include "tests/records/PinnedTimeZone.h"
 #include "tests/support/SceneFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/EventSystem.h"
+#include "engine/ui/EventSystem.h"
 #include "tests/support/UiFixture.h"
 
 namespace Tavrisk {

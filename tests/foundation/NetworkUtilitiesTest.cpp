@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/HttpError.h"
-#include "engine/InAppBrowser.h"
+#include "engine/http/HttpError.h"
+#include "engine/platform/InAppBrowser.h"
 #include "foundation/EnumHelper.h"
 #include "support/ServiceStandIn.h"
 #include "tests/support/SceneFixture.h"

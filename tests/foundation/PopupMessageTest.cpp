@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/EventSystem.h"
-#include "engine/Log.h"
-#include "engine/StaticState.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
 #include "foundation/PopupTemplates.h"
 #include "tests/support/UiFixture.h"
 

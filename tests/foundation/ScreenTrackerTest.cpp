@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Canvas.h"
+#include "engine/ui/Canvas.h"
 #include "tests/support/UiFixture.h"
 
 namespace Tavrisk {

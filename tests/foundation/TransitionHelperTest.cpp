@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/CanvasGroup.h"
-#include "engine/Component.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/core/Component.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Tavrisk::Tools {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "engine/Clock.h"
+#include "engine/core/Clock.h"
 #include "service/records/DateTimeOffset.h"
 #include "tests/records/PinnedTimeZone.h"
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Dispatcher.h"
-#include "engine/HttpError.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/http/HttpError.h"
 #include "service/core/ApiSettings.h"
 #include "service/core/UserAccount.h"
 #include "service/records/GeneratedAccessToken.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "engine/HttpClient.h"
+#include "engine/http/HttpClient.h"
 #include "service/core/ConnectionSettings.h"
 #include "support/ServiceStandIn.h"
 #include "tests/support/SceneFixture.h"

@@ -1,8 +1,8 @@
 #include "service/core/Encryption.h"
 
-#include "engine/AppPaths.h"
-#include "engine/DeviceIdentifier.h"
-#include "engine/StaticState.h"
+#include "engine/platform/AppPaths.h"
+#include "engine/platform/DeviceIdentifier.h"
+#include "engine/core/StaticState.h"
 #include "service/core/ApiEncryption.h"
 #include "service/core/EncryptionSettings.h"
 #include "tests/support/TempFolder.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Dispatcher.h"
-#include "engine/HttpError.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/http/HttpError.h"
 #include "support/ServiceStandIn.h"
 #include "tests/support/SceneFixture.h"
 

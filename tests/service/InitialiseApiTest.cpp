@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/SceneObject.h"
-#include "engine/StaticState.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/StaticState.h"
 #include "service/core/ApiSettings.h"
 #include "tests/support/SceneFixture.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Clock.h"
-#include "engine/StaticState.h"
+#include "engine/core/Clock.h"
+#include "engine/core/StaticState.h"
 #include "tests/records/PinnedTimeZone.h"
 #include "tests/support/SceneFixture.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/AsyncTesting.h"
 
-#include "engine/Dispatcher.h"
+#include "engine/async/Dispatcher.h"
 
 #include <chrono>
 #include <thread>

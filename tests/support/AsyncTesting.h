@@ -4,7 +4,7 @@
 // thread's queue and yields the thread briefly so that workers get to run. Main thread only.
 #pragma once
 
-#include "engine/Task.h"
+#include "engine/async/Task.h"
 
 #include <functional>
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/Dispatcher.h"
-#include "engine/StaticState.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/core/StaticState.h"
 
 namespace Engine::Testing {
 

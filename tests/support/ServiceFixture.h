@@ -7,7 +7,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "engine/Task.h"
+#include "engine/async/Task.h"
 #include "service/core/ApiSettings.h"
 #include "support/ServiceStandIn.h"
 #include "tests/support/SceneFixture.h"

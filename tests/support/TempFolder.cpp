@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/AppPaths.h"
+#include "engine/platform/AppPaths.h"
 
 namespace Tavrisk::Testing {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "engine/Canvas.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/core/SceneObject.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Engine::Testing {

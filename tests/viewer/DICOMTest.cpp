@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Dispatcher.h"
-#include "engine/StaticState.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/core/StaticState.h"
 #include "viewer/Ref.h"
 #include "viewer/Volume.h"
 

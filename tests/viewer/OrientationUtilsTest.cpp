@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Dispatcher.h"
-#include "engine/StaticState.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/core/StaticState.h"
 #include "viewer/DICOM.h"
 
 namespace {

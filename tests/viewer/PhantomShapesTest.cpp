@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/GraphicsContext.h"
-#include "engine/Half.h"
-#include "engine/Texture3D.h"
+#include "engine/graphics/GraphicsContext.h"
+#include "engine/math/Half.h"
+#include "engine/graphics/Texture3D.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VxlTestFiles.h"
 #include "viewer/VXL2Volume.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/GraphicsContext.h"
-#include "engine/Log.h"
-#include "engine/Texture3D.h"
+#include "engine/graphics/GraphicsContext.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Texture3D.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/AllocationProbe.h"
 #include "tests/viewer/VxlTestFiles.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Material.h"
-#include "engine/MeshFilter.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Shader.h"
-#include "engine/Texture2D.h"
-#include "engine/Texture3D.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/MeshFilter.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/Shader.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/graphics/Texture3D.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Material.h"
-#include "engine/MeshFilter.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Scene.h"
-#include "engine/Shader.h"
-#include "engine/Text.h"
-#include "engine/Texture3D.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/MeshFilter.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/core/Scene.h"
+#include "engine/graphics/Shader.h"
+#include "engine/ui/Text.h"
+#include "engine/graphics/Texture3D.h"
 #include "foundation/PopupMessage.h"
 #include "foundation/PopupTemplates.h"
 #include "tests/support/UiFixture.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Dispatcher.h"
-#include "engine/StaticState.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/core/StaticState.h"
 
 namespace {
 

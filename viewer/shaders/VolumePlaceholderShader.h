@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "engine/Shader.h"
+#include "engine/graphics/Shader.h"
 
 namespace Tavrisk {
 

@@ -1,0 +1,31 @@
+#include "engine/core/Application.h"
+
+#include <mutex>
+#include <utility>
+
+namespace Engine {
+namespace {
+
+struct ApplicationState {
+    std::mutex mutex;
+    std::string version = "0.1.0";
+};
+
+ApplicationState& State() {
+    static ApplicationState state;
+    return state;
+}
+
+}  // namespace
+
+std::string Application::version() {
+    std::lock_guard lock(State().mutex);
+    return State().version;
+}
+
+void Application::SetVersion(std::string version) {
+    std::lock_guard lock(State().mutex);
+    State().version = std::move(version);
+}
+
+}  // namespace Engine

@@ -1,0 +1,52 @@
+// HttpTransport: the inner side of HttpClient (not for callers outside the engine's HTTP files).
+//
+// One thread per process drives every transfer through a libcurl multi handle, so that a transfer waiting for
+// its reader (paused) or for the server costs no thread, and an abort takes effect at once. A Transfer is the
+// shared state of one request: its attempts (one per redirect), the parse of each response head, the bounded
+// body buffer between the curl write callback and the reader, and the tasks it completes. Tasks are always
+// completed from the thread pool, never on the transport thread, so that no caller code runs there.
+#pragma once
+
+#include "engine/async/Cancellation.h"
+#include "engine/http/HttpError.h"
+#include "engine/http/HttpRequest.h"
+#include "engine/http/HttpResponse.h"
+#include "engine/http/HttpSettings.h"
+#include "engine/async/Task.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace Engine::Http::Detail {
+
+// Refuses what must never be sent: an address that is not absolute http or https (HttpError InvalidAddress);
+// a method or header name that is not a token, a header value or content type with CR, LF or NUL, a bad
+// multipart boundary (std::invalid_argument).
+void ValidateRequest(const HttpRequest& request);
+
+// The bytes of a multipart form (the boundary checked by ValidateRequest).
+std::string EncodeMultipart(const MultipartBody& form);
+
+// The absolute address a redirect from `from` to `location` (as the Location header gives it) leads to.
+// Throws HttpError InvalidAddress when the target is malformed, not http or https, or a step down from https
+// to http.
+std::string ResolveRedirect(const std::string& from, const std::string& location);
+
+// The kind of a libcurl result code (a CURLcode).
+HttpErrorKind KindOfCurlCode(int code);
+
+// Starts one request (validated already) on the transport thread.
+Task<std::shared_ptr<HttpResponse>> StartTransfer(HttpRequest request, const HttpSettings& settings,
+                                                  CancellationToken token);
+
+// How many transfers the transport thread is driving (started and not yet ended); for tests.
+std::size_t ActiveTransferCount();
+
+// The body side of one transfer, as HttpResponse uses it.
+class Transfer;
+Task<std::size_t> ReadBody(Transfer& transfer, void* buffer, std::size_t size);
+// The response is gone: abort the transfer unless its body has ended.
+void ReleaseBody(Transfer& transfer);
+
+}  // namespace Engine::Http::Detail

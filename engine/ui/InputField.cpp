@@ -1,0 +1,319 @@
+#include "engine/ui/InputField.h"
+
+#include <string_view>
+
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// UTF-8 to code points; a malformed or overlong sequence, a surrogate or a value past U+10FFFF reads as
+// U+FFFD and the decoding goes on after its first byte.
+std::u32string Decode(std::string_view s) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        int length = 0;
+        char32_t cp = 0;
+        if (b0 < 0x80) {
+            length = 1;
+            cp = b0;
+        } else if ((b0 & 0xE0) == 0xC0) {
+            length = 2;
+            cp = b0 & 0x1F;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            length = 3;
+            cp = b0 & 0x0F;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            length = 4;
+            cp = b0 & 0x07;
+        }
+        bool valid = length > 0 && i + static_cast<size_t>(length) <= s.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            valid = (b & 0xC0) == 0x80;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid)
+            valid = cp >= kMinimum[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!valid) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(length);
+    }
+    return out;
+}
+
+std::string Encode(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+int Units(char32_t c) {
+    return c > 0xFFFF ? 2 : 1;
+}
+
+int Units(const std::u32string& s) {
+    int n = 0;
+    for (char32_t c : s)
+        n += Units(c);
+    return n;
+}
+
+bool IsDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
+bool IsAsciiLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsControl(char32_t c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+}  // namespace
+
+int InputField::Utf16Length(std::string_view utf8) {
+    return Units(Decode(utf8));
+}
+
+int InputField::textLength() const {
+    return Utf16Length(text_);
+}
+
+bool InputField::Accepts(const std::u32string& current, char32_t c) const {
+    if (IsControl(c))
+        return false;
+    switch (contentType_) {
+        case ContentType::Standard:
+        case ContentType::Password:
+            return true;
+        case ContentType::Pin:
+            return IsDigit(c);
+        case ContentType::IntegerNumber:
+            return IsDigit(c) || (c == '-' && current.empty());
+        case ContentType::DecimalNumber:
+            return IsDigit(c) || (c == '-' && current.empty()) ||
+                   (c == '.' && current.find(U'.') == std::u32string::npos);
+        case ContentType::Alphanumeric:
+            return IsDigit(c) || IsAsciiLetter(c);
+        case ContentType::EmailAddress: {
+            static constexpr std::u32string_view kSpecial = U"!#$%&'*+-/=?^_`{|}~";
+            if (IsDigit(c) || IsAsciiLetter(c) || kSpecial.find(c) != std::u32string_view::npos)
+                return true;
+            if (c == '@')
+                return current.find(U'@') == std::u32string::npos;
+            if (c == '.')
+                return !current.empty() && current.back() != U'.';
+            return false;
+        }
+    }
+    return false;
+}
+
+bool InputField::Fits(const std::u32string& into, char32_t c) const {
+    return characterLimit_ <= 0 || Units(into) + Units(c) <= characterLimit_;
+}
+
+void InputField::SetText(std::string_view text, bool notify) {
+    // Characters the content type refuses are left out; the text ends where the limit is reached.
+    std::u32string accepted;
+    for (char32_t c : Decode(text)) {
+        if (!Accepts(accepted, c))
+            continue;
+        if (!Fits(accepted, c))
+            break;
+        accepted.push_back(c);
+    }
+    std::string next = Encode(accepted);
+    if (next == text_) {
+        ForceLabelUpdate();
+        return;
+    }
+    text_ = std::move(next);
+    Changed(notify);
+}
+
+void InputField::SetCharacterLimit(int limit) {
+    characterLimit_ = limit > 0 ? limit : 0;
+    SetText(text_, true);
+}
+
+void InputField::SetContentType(ContentType type) {
+    contentType_ = type;
+    SetText(text_, true);
+}
+
+void InputField::SetTextComponent(const Handle<Text>& text) {
+    textComponent_ = text;
+    if (isActiveAndEnabled())
+        MakeCaret();
+    ForceLabelUpdate();
+}
+
+void InputField::SetPlaceholder(const Handle<Graphic>& graphic) {
+    placeholder_ = graphic;
+    ForceLabelUpdate();
+}
+
+std::string InputField::displayText() const {
+    if (!masked())
+        return text_;
+    return std::string(static_cast<size_t>(Decode(text_).size()), '*');
+}
+
+void InputField::ForceLabelUpdate() {
+    if (Text* label = textComponent_.Get())
+        label->SetText(displayText());
+    if (Graphic* p = placeholder_.Get())
+        p->SetEnabled(text_.empty());
+}
+
+void InputField::Changed(bool notify) {
+    ForceLabelUpdate();
+    if (notify) {
+        // Listeners may change the text; each gets the text of this change.
+        const std::string value = text_;
+        onValueChanged_.Invoke(value);
+    }
+}
+
+void InputField::ProcessCharacter(char32_t c) {
+    if (!focused_)
+        return;
+    if (c == '\b') {
+        std::u32string current = Decode(text_);
+        if (current.empty())
+            return;
+        current.pop_back();
+        text_ = Encode(current);
+        Changed(true);
+        return;
+    }
+    if (c == '\n' || c == '\r') {
+        EndEdit();
+        return;
+    }
+    std::u32string current = Decode(text_);
+    if (!Accepts(current, c) || !Fits(current, c))
+        return;
+    current.push_back(c);
+    text_ = Encode(current);
+    Changed(true);
+}
+
+bool InputField::Type(std::string_view text) {
+    if (!focused_)
+        Click();
+    if (!focused_)
+        return false;
+    for (char32_t c : Decode(text))
+        ProcessCharacter(c);
+    return true;
+}
+
+void InputField::Submit() {
+    ProcessCharacter('\n');
+}
+
+void InputField::EndEdit() {
+    if (!focused_)
+        return;
+    EventSystem& events = EventSystem::current();
+    if (events.currentSelectedGameObject() == sceneObject().GetHandle())
+        events.SetSelectedGameObject({});
+    Deactivate();
+}
+
+void InputField::Deactivate() {
+    if (!focused_)
+        return;
+    focused_ = false;
+    const std::string value = text_;
+    onEndEdit_.Invoke(value);
+}
+
+void InputField::OnSelect(BaseEventData& eventData) {
+    Selectable::OnSelect(eventData);
+    if (IsInteractable())
+        focused_ = true;
+}
+
+void InputField::OnDeselect(BaseEventData& eventData) {
+    Selectable::OnDeselect(eventData);
+    Deactivate();
+}
+
+void InputField::OnEnable() {
+    MakeCaret();
+    ForceLabelUpdate();
+}
+
+void InputField::MakeCaret() {
+    Text* label = textComponent_.Get();
+    if (label && !caret_) {
+        Transform* labelParent = label->transform().parent().Get();
+        Handle<SceneObject> parent =
+            labelParent ? labelParent->sceneObject().GetHandle() : Handle<SceneObject>{};
+        Handle<SceneObject> caretObject =
+            sceneObject().scene().CreateObject<RectTransform>(name() + " Input Caret", parent);
+        if (caretObject) {
+            caretObject->transform().SetAsFirstSibling();
+            caretObject->SetLayer(sceneObject().layer());
+            caret_ = caretObject->AddComponent<Graphic>();
+        }
+    }
+}
+
+void InputField::OnDisable() {
+    Deactivate();
+    Selectable::OnDisable();
+}
+
+void InputField::OnUpdate() {
+    if (!focused_)
+        return;
+    if (!IsInteractable()) {
+        EndEdit();
+        return;
+    }
+    for (char32_t c : Decode(Input::inputString())) {
+        ProcessCharacter(c);
+        if (!focused_)
+            return;
+    }
+    if (Input::GetKeyDown(KeyCode::Backspace))
+        ProcessCharacter('\b');
+    if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter))
+        ProcessCharacter('\n');
+    if (Input::GetKeyDown(KeyCode::Escape))
+        EndEdit();
+}
+
+}  // namespace Engine
