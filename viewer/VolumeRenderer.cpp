@@ -270,19 +270,19 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
     cam.SetRect(Engine::Rect(0, 0, 1, 1));
     cam.SetBackgroundColor(Engine::Color(0, 0, 0, 1));
     const int width = source->width(), height = source->height();
-    std::shared_ptr<RenderTexture> front, back, depth;
+    Engine::TemporaryTarget front, back, depth;
     if (enableCulling_) {
-        front = RenderTexture::GetTemporary(width, height, 24, TextureFormat::RFloat);
-        back = RenderTexture::GetTemporary(width, height, 24, TextureFormat::RFloat);
-        cam.SetTargetTexture(front);
+        front = Engine::TemporaryTarget(width, height, 24, TextureFormat::RFloat);
+        back = Engine::TemporaryTarget(width, height, 24, TextureFormat::RFloat);
+        cam.SetTargetTexture(front.get());
         cam.RenderWithShader(cullDepthFrontShader_, "VolumeTag");
-        cam.SetTargetTexture(back);
+        cam.SetTargetTexture(back.get());
         cam.RenderWithShader(cullDepthBackShader_, "VolumeTag");
     }
     if (enableDepthTest_) {
         cam.SetBackgroundColor(Engine::Color(1, 1, 1, 1));
-        depth = RenderTexture::GetTemporary(width, height, 24, TextureFormat::RFloat);
-        cam.SetTargetTexture(depth);
+        depth = Engine::TemporaryTarget(width, height, 24, TextureFormat::RFloat);
+        cam.SetTargetTexture(depth.get());
         cam.RenderWithShader(opaqueDepthShader_, "RenderType");
     }
     cam.SetBackgroundColor(Engine::Color(0, 0, 0, 0));
@@ -297,11 +297,10 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
         Engine::SceneObject& object = v->sceneObject();
         Engine::Handle<Engine::MeshRenderer> renderer = object.GetComponent<Engine::MeshRenderer>();
         object.SetLayer(volumeLayer_);
-        auto image =
-            RenderTexture::GetTemporary(scaledSide(width, v->resolution()),
-                                        scaledSide(height, v->resolution()), 0, TextureFormat::RGBAFloat);
-        SetVolumeProperties(*v, depth, front, back);
-        cam.SetTargetTexture(image);
+        const Engine::TemporaryTarget image(scaledSide(width, v->resolution()),
+                                            scaledSide(height, v->resolution()), 0, TextureFormat::RGBAFloat);
+        SetVolumeProperties(*v, depth.get(), front.get(), back.get());
+        cam.SetTargetTexture(image.get());
         if (renderer)
             renderer->SetMaterial(rayCastMaterial_);
         cam.Render();
@@ -309,22 +308,19 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
             renderer->SetMaterial(volumePlaceholderMaterial_);
         object.SetLayer(Engine::Layers::kDefault);
 
-        blendVolumeMaterial_->SetTexture("_VolumeTex", image);
+        blendVolumeMaterial_->SetTexture("_VolumeTex", image.get());
         Engine::Graphics::Blit(source, destination, blendVolumeMaterial_);
         Engine::Graphics::Blit(destination, source);
-        RenderTexture::ReleaseTemporary(image);
         blended = true;
     }
     // Every listed volume was gone: the picture still has to reach the destination.
     if (!blended)
         Engine::Graphics::Blit(source, destination);
     cam.SetTargetTexture(nullptr);
-    if (enableDepthTest_)
-        RenderTexture::ReleaseTemporary(depth);
-    if (enableCulling_) {
-        RenderTexture::ReleaseTemporary(front);
-        RenderTexture::ReleaseTemporary(back);
-    }
+    // In this order, so that the pool hands the same targets to the same passes next frame.
+    depth.Release();
+    front.Release();
+    back.Release();
 }
 
 }  // namespace Tavrisk
