@@ -190,10 +190,9 @@ void VolumeIntersectionRenderer::OnRenderImage(const std::shared_ptr<RenderTextu
     VolumeComponent& volume = *volumeComponent;
     Engine::SceneObject& object = volume.sceneObject();
     object.SetLayer(volumeLayer_);
-    auto image =
-        RenderTexture::GetTemporary(VolumeRenderer::scaledSide(source->width(), volume.resolution()),
-                                    VolumeRenderer::scaledSide(source->height(), volume.resolution()), 0,
-                                    Engine::TextureFormat::RGBAFloat);
+    const Engine::TemporaryTarget image(VolumeRenderer::scaledSide(source->width(), volume.resolution()),
+                                        VolumeRenderer::scaledSide(source->height(), volume.resolution()), 0,
+                                        Engine::TextureFormat::RGBAFloat);
     Engine::Camera& cam = *volumeCam_;
     cam.CopyFrom(*view);
     cam.SetClearFlags(Engine::CameraClearFlags::SolidColor);
@@ -217,21 +216,20 @@ void VolumeIntersectionRenderer::OnRenderImage(const std::shared_ptr<RenderTextu
     m.SetVector("planeNormal", Engine::Vector4(planeNormal_.x, planeNormal_.y, planeNormal_.z, 0));
     m.SetFloat("planeOffset", inversePlane ? -planeOffset_ : planeOffset_);
 
-    cam.SetTargetTexture(image);
+    cam.SetTargetTexture(image.get());
     Engine::Handle<Engine::MeshRenderer> renderer = object.GetComponent<Engine::MeshRenderer>();
     if (renderer)
         renderer->SetMaterial(rayIntersectMaterial_);
     if (intersectMat_ && intersectMat_->material())
-        intersectMat_->material()->SetMainTexture(image);
+        intersectMat_->material()->SetMainTexture(image.get());
     cam.Render();
     if (renderer)
         renderer->SetMaterial(volumePlaceholderMaterial_);
     object.SetLayer(Engine::Layers::kDefault);
     cam.SetTargetTexture(nullptr);
 
-    blendVolumeMaterial_->SetTexture("_VolumeTex", image);
+    blendVolumeMaterial_->SetTexture("_VolumeTex", image.get());
     Engine::Graphics::Blit(source, destination, blendVolumeMaterial_);
-    RenderTexture::ReleaseTemporary(image);
 }
 
 }  // namespace Tavrisk
