@@ -1,5 +1,5 @@
 // Builders shared by the renderer tests: small volume textures (sphere, ramp), a volume object with its
-// parameter block, and a recorder of the hidden cameras' renders.
+// parameter block (the viewer scene's own), and a recorder of the hidden cameras' renders.
 #pragma once
 
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
+#include "viewer/ViewerScene.h"
 #include "viewer/VolumeComponent.h"
 
 namespace Tavrisk::Testing {
@@ -85,11 +86,7 @@ inline std::shared_ptr<Engine::Texture2D> GradientRowsTransferFunction() {
 // A volume object (unit cube mesh, renderer, parameter block) at `position`.
 inline Engine::Handle<VolumeComponent> MakeVolumeObject(
     Engine::Scene& scene, const std::string& name, const Engine::Vector3& position = Engine::Vector3::zero) {
-    auto object = scene.CreateObject(name);
-    object->transform().SetPosition(position);
-    object->AddComponent<Engine::MeshFilter>(Engine::Mesh::Cube());
-    object->AddComponent<Engine::MeshRenderer>();
-    return object->AddComponent<VolumeComponent>();
+    return ViewerScene::BuildVolume(scene, name, position);
 }
 
 // Calls `onRender` each time the camera on its object renders (before its draws).
