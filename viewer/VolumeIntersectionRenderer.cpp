@@ -203,8 +203,6 @@ void VolumeIntersectionRenderer::OnRenderImage(const std::shared_ptr<RenderTextu
     Material& m = *rayIntersectMaterial_;
     VolumeRenderer::setDataGroup(m, volume);
     VolumeRenderer::setOverlayGroup(m, volume);
-    const float valueSpan = volume.valueRangeMax() - volume.valueRangeMin();
-    const float gradientSpan = volume.gradientRangeMax() - volume.gradientRangeMin();
     m.SetTexture("data3D", volume.data());
     m.SetTexture("rayOffset2D", volume.rayOffset());
     m.SetColor("dataChannelWeight", volume.dataChannelWeight());
@@ -214,16 +212,7 @@ void VolumeIntersectionRenderer::OnRenderImage(const std::shared_ptr<RenderTextu
     m.SetFloat("nearClipPlane", cam.nearClipPlane());
     m.SetFloat("contrast", VolumeRenderer::contrastFactor(volume.contrast()));
     m.SetFloat("brightness", volume.brightness());
-    m.SetFloat("valueRangeMin", volume.valueRangeMin());
-    m.SetFloat("valueRangeMax", volume.valueRangeMax());
-    m.SetFloat("cutValueRangeMin", (volume.cutValueRangeMin() - volume.valueRangeMin()) / valueSpan);
-    m.SetFloat("cutValueRangeMax", (volume.cutValueRangeMax() - volume.valueRangeMin()) / valueSpan);
-    m.SetFloat("gradientRangeMin", volume.gradientRangeMin());
-    m.SetFloat("gradientRangeMax", volume.gradientRangeMax());
-    m.SetFloat("cutGradientRangeMin",
-               (volume.cutGradientRangeMin() - volume.gradientRangeMin()) / gradientSpan);
-    m.SetFloat("cutGradientRangeMax",
-               (volume.cutGradientRangeMax() - volume.gradientRangeMin()) / gradientSpan);
+    VolumeRenderer::setWindowProperties(m, volume);
     m.SetVector("planeNormal", Engine::Vector4(planeNormal_.x, planeNormal_.y, planeNormal_.z, 0));
     m.SetFloat("planeOffset", inversePlane ? -planeOffset_ : planeOffset_);
 

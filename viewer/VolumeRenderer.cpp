@@ -41,11 +41,24 @@ float AsFloat(auto enumeration) {
 // ---- Shader interface ----
 
 bool VolumeRenderer::gradientCutActive(const VolumeComponent& volume) {
-    // The same fractions the programs receive; an empty range (not a number) cuts nothing.
-    const float span = volume.gradientRangeMax() - volume.gradientRangeMin();
-    const float from = (volume.cutGradientRangeMin() - volume.gradientRangeMin()) / span;
-    const float to = (volume.cutGradientRangeMax() - volume.gradientRangeMin()) / span;
-    return from > 0.0f || to < 1.0f;
+    return volume.cutGradientRangeMin() > 0.0f || volume.cutGradientRangeMax() < 1.0f;
+}
+
+void VolumeRenderer::setWindowProperties(Material& material, const VolumeComponent& volume) {
+    const float valueMin = volume.valueRangeMin(), valueMax = volume.valueRangeMax();
+    const float gradientMin = volume.gradientRangeMin(), gradientMax = volume.gradientRangeMax();
+    material.SetFloat("valueRangeMin", valueMin);
+    material.SetFloat("valueRangeMax", valueMax);
+    material.SetFloat("cutValueRangeMin",
+                      VolumeUtilities::windowFraction(volume.cutValueRangeMin(), valueMin, valueMax));
+    material.SetFloat("cutValueRangeMax",
+                      VolumeUtilities::windowFraction(volume.cutValueRangeMax(), valueMin, valueMax));
+    material.SetFloat("gradientRangeMin", gradientMin);
+    material.SetFloat("gradientRangeMax", gradientMax);
+    material.SetFloat("cutGradientRangeMin", VolumeUtilities::windowFraction(volume.cutGradientRangeMin(),
+                                                                             gradientMin, gradientMax));
+    material.SetFloat("cutGradientRangeMax", VolumeUtilities::windowFraction(volume.cutGradientRangeMax(),
+                                                                             gradientMin, gradientMax));
 }
 
 void VolumeRenderer::setDataGroup(Material& material, const VolumeComponent& volume) {
@@ -186,8 +199,6 @@ void VolumeRenderer::SetVolumeProperties(const VolumeComponent& volume,
         m.DisableKeyword(K::TF_LIGHT);
     }
 
-    const float valueSpan = volume.valueRangeMax() - volume.valueRangeMin();
-    const float gradientSpan = volume.gradientRangeMax() - volume.gradientRangeMin();
     m.SetTexture("data3D", volume.data());
     m.SetTexture("rayOffset2D", volume.rayOffset());
     m.SetColor("dataChannelWeight", volume.dataChannelWeight());
@@ -198,16 +209,7 @@ void VolumeRenderer::SetVolumeProperties(const VolumeComponent& volume,
     m.SetFloat("opacity", volume.opacity());
     m.SetFloat("contrast", contrastFactor(volume.contrast()));
     m.SetFloat("brightness", volume.brightness());
-    m.SetFloat("valueRangeMin", volume.valueRangeMin());
-    m.SetFloat("valueRangeMax", volume.valueRangeMax());
-    m.SetFloat("cutValueRangeMin", (volume.cutValueRangeMin() - volume.valueRangeMin()) / valueSpan);
-    m.SetFloat("cutValueRangeMax", (volume.cutValueRangeMax() - volume.valueRangeMin()) / valueSpan);
-    m.SetFloat("gradientRangeMin", volume.gradientRangeMin());
-    m.SetFloat("gradientRangeMax", volume.gradientRangeMax());
-    m.SetFloat("cutGradientRangeMin",
-               (volume.cutGradientRangeMin() - volume.gradientRangeMin()) / gradientSpan);
-    m.SetFloat("cutGradientRangeMax",
-               (volume.cutGradientRangeMax() - volume.gradientRangeMin()) / gradientSpan);
+    setWindowProperties(m, volume);
     m.SetFloat("hideZeros", volume.hideZeros() ? 1.0f : 0.0f);
     m.SetFloat("maxSlices", volume.maxSlices());
 }

@@ -56,10 +56,15 @@ public:
 
     // ---- The shader interface shared with the slice renderer ----
     // The data group: RGBA_DATA, or TF_DATA / TF_DATA_2D with "tfData2D" and "tfDataBlendMode", or none.
-    // Also GRADIENT_CUT, on for scalar data whose gradient cut is narrower than its full range.
+    // Also GRADIENT_CUT, on for scalar data whose gradient cut is narrower than 0..1.
     static void setDataGroup(Engine::Material& material, const VolumeComponent& volume);
-    // Whether the gradient cut, as fractions of the gradient range, leaves anything out.
+    // Whether the gradient cut leaves anything out. The programs cut by the gradient itself (the cut bounds
+    // handed over as fractions of the gradient window, the samples mapped by the same window), so whether
+    // anything is cut depends on the cut alone: gradients lie in 0..1, whatever the window.
     static bool gradientCutActive(const VolumeComponent& volume);
+    // The value and gradient windows with their cut bounds as fractions of the windows
+    // (VolumeUtilities::windowFraction: an empty window is a threshold, never a division by zero).
+    static void setWindowProperties(Engine::Material& material, const VolumeComponent& volume);
     // The overlay pair RGBA_OVERLAY / TF_OVERLAY with their properties; true when the overlay group is active
     // (an overlay set and its blend mode not Disabled), whatever the pair ends as.
     static bool setOverlayGroup(Engine::Material& material, const VolumeComponent& volume);

@@ -55,11 +55,30 @@ inline std::shared_ptr<Engine::Texture3D> RampVolume(int n = 32) {
     return MakeVolume(n, [](float x, float, float) { return 0.1f + 0.8f * x; });
 }
 
+// Two ramps along x of different gradients: below y = 0.5 the value rises from 0.1 to 0.9 (gradient 0.05
+// at 32 voxels, as the programs take it: central differences, not halved), above it from 0.3 to 0.7
+// (gradient 0.025).
+inline std::shared_ptr<Engine::Texture3D> TwoSlopeVolume(int n = 32) {
+    return MakeVolume(n,
+                      [](float x, float y, float) { return y < 0.5f ? 0.1f + 0.8f * x : 0.3f + 0.4f * x; });
+}
+
 // A 2 x 1 transfer function of one colour.
 inline std::shared_ptr<Engine::Texture2D> FlatTransferFunction(const Engine::Color& colour) {
     auto tf = std::make_shared<Engine::Texture2D>(2, 1);
     tf->SetPixel(0, 0, colour);
     tf->SetPixel(1, 0, colour);
+    tf->Apply();
+    return tf;
+}
+
+// A 2 x 2 two-dimensional transfer function: red along the bottom row (low gradients), green along the top.
+inline std::shared_ptr<Engine::Texture2D> GradientRowsTransferFunction() {
+    auto tf = std::make_shared<Engine::Texture2D>(2, 2);
+    for (int x = 0; x < 2; ++x) {
+        tf->SetPixel(x, 0, Engine::Color::red);
+        tf->SetPixel(x, 1, Engine::Color::green);
+    }
     tf->Apply();
     return tf;
 }
