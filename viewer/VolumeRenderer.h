@@ -6,8 +6,8 @@
 // of the opaque scene (`enableDepthTest`). Each active volume, farthest first, is then ray cast into an image
 // of the view size divided by its `resolution` and blended over the picture. Every target comes from the pool
 // of temporary targets and goes back to it in the same step. The renderer reads every parameter of the
-// volumes once per frame and changes none of them. This class also owns the shader interface that the slice
-// renderer reuses: the data- and overlay-group rules and the contrast mapping (static helpers below).
+// volumes once per frame and changes none of them. The keyword and property rules it shares with the slice
+// renderer are in VolumeShaderInterface.
 //
 // Defaults: culling and depth test on, `leap` 3, no volumes. Without the layer "Tessaril" the component logs
 // once and switches itself off. The object must carry a Camera. Main thread only.
@@ -20,7 +20,9 @@
 #include "engine/graphics/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/ObservedProperty.h"
 #include "foundation/Events.h"
+#include "viewer/VolumeShaderInterface.h"
 
 namespace Engine {
 class Material;
@@ -37,39 +39,13 @@ public:
 
     // ---- Settings: each setter stores and raises its event only when the value differs; the event
     // setters ignore null ----
-    bool enableCulling() const { return enableCulling_; }
-    void SetEnableCulling(bool value);
-    BoolEvent& enableCullingChanged() const { return *enableCullingChanged_; }
-    void SetEnableCullingChanged(std::shared_ptr<BoolEvent> event) {
-        if (event)
-            enableCullingChanged_ = std::move(event);
-    }
-
-    bool enableDepthTest() const { return enableDepthTest_; }
-    void SetEnableDepthTest(bool value);
-    BoolEvent& enableDepthTestChanged() const { return *enableDepthTestChanged_; }
-    void SetEnableDepthTestChanged(std::shared_ptr<BoolEvent> event) {
-        if (event)
-            enableDepthTestChanged_ = std::move(event);
-    }
-
+    TAVRISK_OBSERVED_PROPERTY(bool, enableCulling, EnableCulling, BoolEvent, Exact, true)
+    TAVRISK_OBSERVED_PROPERTY(bool, enableDepthTest, EnableDepthTest, BoolEvent, Exact, true)
     // Stride over empty space in base steps, offered from 1 to 4; compared exactly.
-    float leap() const { return leap_; }
-    void SetLeap(float value);
-    FloatEvent& leapChanged() const { return *leapChanged_; }
-    void SetLeapChanged(std::shared_ptr<FloatEvent> event) {
-        if (event)
-            leapChanged_ = std::move(event);
-    }
-
+    TAVRISK_OBSERVED_PROPERTY(float, leap, Leap, FloatEvent, Exact, 3.0f)
     // The volumes drawn; a list with other entries (by identity) counts as a change.
-    const std::vector<Engine::Handle<VolumeComponent>>& volumeObjects() const { return volumeObjects_; }
-    void SetVolumeObjects(std::vector<Engine::Handle<VolumeComponent>> value);
-    EmptyEvent& volumeObjectsChanged() const { return *volumeObjectsChanged_; }
-    void SetVolumeObjectsChanged(std::shared_ptr<EmptyEvent> event) {
-        if (event)
-            volumeObjectsChanged_ = std::move(event);
-    }
+    TAVRISK_OBSERVED_PROPERTY(std::vector<Engine::Handle<VolumeComponent>>, volumeObjects, VolumeObjects,
+                              EmptyEvent, Exact)
 
     // ---- What the component made when it started (null before, or when it switched itself off) ----
     const std::shared_ptr<Engine::Material>& rayCastMaterial() const { return rayCastMaterial_; }
@@ -77,23 +53,7 @@ public:
     const std::shared_ptr<Engine::Material>& volumePlaceholderMaterial() const {
         return volumePlaceholderMaterial_;
     }
-    Engine::Handle<Engine::Camera> volumeCam() const { return volumeCam_; }
-
-    // ---- The shader interface shared with the slice renderer ----
-    // The data group: RGBA_DATA, or TF_DATA / TF_DATA_2D with "tfData2D" and "tfDataBlendMode", or none.
-    // Also GRADIENT_CUT, on for scalar data whose gradient cut is narrower than its full range.
-    static void setDataGroup(Engine::Material& material, const VolumeComponent& volume);
-    // Whether the gradient cut, as fractions of the gradient range, leaves anything out.
-    static bool gradientCutActive(const VolumeComponent& volume);
-    // The overlay pair RGBA_OVERLAY / TF_OVERLAY with their properties; true when the overlay group is active
-    // (an overlay set and its blend mode not Disabled), whatever the pair ends as.
-    static bool setOverlayGroup(Engine::Material& material, const VolumeComponent& volume);
-    // (c + 1) x 1.1 / (1.1 - c): 0, 1 and 22 for -1, 0 and 1.
-    static float contrastFactor(float contrast);
-    // 1 / tan(fov / 2) of a vertical field of view in degrees.
-    static float focalLength(float fieldOfViewDegrees);
-    // A volume image of the view size divided by `resolution`, truncated (at least one pixel each way).
-    static int scaledSide(int side, float resolution);
+    Engine::Handle<Engine::Camera> volumeCam() const { return pass_.camera; }
 
     // ---- Steps ----
     void OnStart() override;
@@ -108,18 +68,6 @@ private:
                              const std::shared_ptr<Engine::RenderTexture>& front,
                              const std::shared_ptr<Engine::RenderTexture>& back);
 
-    bool enableCulling_ = true;
-    bool enableDepthTest_ = true;
-    float leap_ = 3.0f;
-    std::vector<Engine::Handle<VolumeComponent>> volumeObjects_;
-    // Events are held shared so that the scene can hand in its own (the setters take any non-null one).
-    std::shared_ptr<BoolEvent> enableCullingChanged_ = std::make_shared<BoolEvent>();
-    std::shared_ptr<BoolEvent> enableDepthTestChanged_ = std::make_shared<BoolEvent>();
-    std::shared_ptr<FloatEvent> leapChanged_ = std::make_shared<FloatEvent>();
-    std::shared_ptr<EmptyEvent> volumeObjectsChanged_ = std::make_shared<EmptyEvent>();
-
-    int volumeLayer_ = -1;
-    int volumeLayerMask_ = 0;
     std::shared_ptr<Engine::Shader> rayCastShader_;
     std::shared_ptr<Engine::Shader> opaqueDepthShader_;
     std::shared_ptr<Engine::Shader> cullDepthFrontShader_;
@@ -129,8 +77,7 @@ private:
     std::shared_ptr<Engine::Material> rayCastMaterial_;
     std::shared_ptr<Engine::Material> blendVolumeMaterial_;
     std::shared_ptr<Engine::Material> volumePlaceholderMaterial_;
-    Engine::Handle<Engine::SceneObject> volumeCamObject_;
-    Engine::Handle<Engine::Camera> volumeCam_;
+    VolumePass pass_;
 };
 
 }  // namespace Tavrisk
