@@ -1,15 +1,15 @@
 #include "engine/graphics/Shader.h"
 
 #include <GLES3/gl32.h>
+#include <glm/mat4x4.hpp>
 
 #include <algorithm>
-#include <glm/mat4x4.hpp>
 #include <unordered_map>
 #include <variant>
 
+#include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsContext.h"
-#include "engine/core/Log.h"
 #include "engine/graphics/Material.h"
 
 namespace Engine {
@@ -224,6 +224,10 @@ std::shared_ptr<Shader> Shader::Register(ShaderSource source) {
     auto shader = std::make_shared<Shader>(Key(), source.name, std::move(parts));
     Shaders().shaders[source.name] = shader;
     return shader;
+}
+
+std::string Shader::VariantSource(const std::string& source, const std::vector<std::string>& keywords) {
+    return Preprocess(source, keywords);
 }
 
 std::shared_ptr<Shader> Shader::Find(const std::string& name) {
