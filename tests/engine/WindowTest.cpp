@@ -3,9 +3,8 @@
 // frame read back shows the sample.
 //
 // Skipped, with a message, where Xvfb is not installed, unless the variable CI is set: CI must run it.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -29,6 +28,10 @@
 #include "support/SampleCanvas.h"
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 extern char** environ;
 
@@ -165,6 +168,15 @@ TEST_F(WindowTest, TheSampleOpensTakesAClickAndTypedTextAndShowsItsFrame) {
         GTEST_SKIP() << "the window test needs a process of its own (ctest runs each test alone)";
     VirtualDisplay display(xvfb);
     ASSERT_EQ(display.error(), "");
+#if defined(__SANITIZE_ADDRESS__)
+    // The window system (X11, Mesa's EGL platform, D-Bus) keeps blocks for the process from libraries it
+    // loads and unloads, which the leak checker cannot name, so no suppression can match them; this test
+    // leaves its allocations out of the leak check (every other test of the same code keeps it).
+    __lsan_disable();
+    struct Resume {
+        ~Resume() { __lsan_enable(); }
+    } resume;
+#endif
 
     Canvas::SetScreenSize(Vector2(SampleCanvas::kWidth, SampleCanvas::kHeight));
     SampleCanvas sample = SampleCanvas::Build(scene());
