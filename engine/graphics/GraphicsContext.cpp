@@ -83,6 +83,32 @@ bool GraphicsContext::Alive() {
     return gAlive;
 }
 
+void GraphicsContext::AdoptCurrent() {
+    ContextHolder& holder = Holder();
+    if (holder.tried)
+        throw GraphicsError(holder.context ? "the engine's graphics context was made before the window"
+                                           : holder.failure);
+    auto context = std::make_unique<GraphicsContext>(Key());
+    context->display_ = eglGetCurrentDisplay();
+    context->context_ = eglGetCurrentContext();
+    context->adopted_ = true;
+    if (context->context_ == EGL_NO_CONTEXT)
+        throw GraphicsError("no EGL context is current");
+    if (std::string failure = context->ReadCapabilities(); !failure.empty())
+        throw GraphicsError("No OpenGL ES 3.2 context: " + failure);
+    holder.tried = true;
+    holder.context = std::move(context);
+    gAlive = true;
+}
+
+void GraphicsContext::Lose(const std::string& reason) {
+    ContextHolder& holder = Holder();
+    gAlive = false;
+    holder.context.reset();
+    holder.tried = true;
+    holder.failure = reason;
+}
+
 std::string GraphicsContext::Initialise() {
     EGLDisplay display = EGL_NO_DISPLAY;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -155,13 +181,19 @@ std::string GraphicsContext::Initialise() {
         return failure;
     }
 
+    if (std::string failure = ReadCapabilities(); !failure.empty()) {
+        Teardown();
+        return failure;
+    }
+    return {};
+}
+
+std::string GraphicsContext::ReadCapabilities() {
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major < 3 || (major == 3 && minor < 2)) {
-        Teardown();
+    if (major < 3 || (major == 3 && minor < 2))
         return "the device offers OpenGL ES " + std::to_string(major) + "." + std::to_string(minor);
-    }
     const auto text = [](GLenum name) {
         const auto* value = reinterpret_cast<const char*>(glGetString(name));
         return std::string(value ? value : "");
@@ -201,6 +233,8 @@ void GraphicsContext::Teardown() {
 }
 
 GraphicsContext::~GraphicsContext() {
+    if (adopted_)
+        return;
     // Only at process exit. The display is not terminated: that unloads Mesa's driver, whose process-lifetime
     // allocations would then show up as leaks of an unknown module instead of being matched by name.
     if (display_)

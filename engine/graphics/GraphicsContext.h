@@ -6,6 +6,10 @@
 // made it, which must be the main thread: every draw, upload and read-back happens there. When no context can
 // be made, `Available()` is false and `Require()` throws GraphicsError with the reason; CPU-side textures,
 // materials and meshes work regardless.
+//
+// A window (engine/window) brings its own context instead: opened before anything has drawn, it hands its
+// current context to `AdoptCurrent`, and every texture, program and target then lives in it; when the window
+// closes it calls `Lose`, after which no context is made again in the process.
 #pragma once
 
 #include <stdexcept>
@@ -31,6 +35,12 @@ public:
     // True while the context lives (false before it is made and during process exit, when GL objects that
     // outlive it are let go without GL calls).
     static bool Alive();
+    // Takes the EGL context current on this thread (a window's) as the engine's. Throws GraphicsError when
+    // a context was already made or tried, or the current one is not OpenGL ES 3.2.
+    static void AdoptCurrent();
+    // The adopted context is gone (its window closed): GL objects are let go without GL calls, and drawing
+    // fails from now on with `reason`.
+    static void Lose(const std::string& reason);
 
     // The GL renderer and version strings ("llvmpipe (...)", "OpenGL ES 3.2 Mesa ...").
     const std::string& renderer() const { return renderer_; }
@@ -54,11 +64,15 @@ public:
 private:
     // Sets up EGL and the context; on failure returns the reason (and leaves nothing behind).
     std::string Initialise();
+    // Reads the version and limits of the current context; the reason when it is below OpenGL ES 3.2.
+    std::string ReadCapabilities();
     void Teardown();
 
     void* display_ = nullptr;
     void* context_ = nullptr;
     void* surface_ = nullptr;
+    // A window's context: the window owns and ends it.
+    bool adopted_ = false;
     std::string renderer_;
     std::string version_;
     int maxTextureSize_ = 0;

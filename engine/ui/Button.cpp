@@ -8,6 +8,11 @@ void Button::OnPointerClick(PointerEventData& eventData) {
     Press();
 }
 
+void Button::OnSubmit(BaseEventData& eventData) {
+    (void)eventData;
+    Press();
+}
+
 void Button::Press() {
     if (!IsInteractable())
         return;

@@ -7,11 +7,12 @@
 
 namespace Engine {
 
-class Button : public Selectable, public IPointerClickHandler {
+class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     Event<>& onClick() { return onClick_; }
 
     void OnPointerClick(PointerEventData& eventData) override;
+    void OnSubmit(BaseEventData& eventData) override;
     // Raises onClick when the button is active and interactable (a submit key does the same).
     void Press();
 

@@ -293,8 +293,12 @@ void Draw(const Item& batch, const DrawParameters& parameters) {
     material.SetFloat("_AlphaClip", batch.alphaClip ? 1.0f : 0.0f);
     if (!shader->Use(0, material, parameters))
         return;
+    // A test that always passes and writes nothing still costs llvmpipe a depth fetch per fragment.
+    const RenderState& state = shader->part(0).state;
+    if (state.depthTest == CompareFunction::Always && !state.depthWrite)
+        glDisable(GL_DEPTH_TEST);
     // The coverage of what is drawn builds up in the target's alpha, so a read-back canvas composes.
-    if (shader->part(0).state.blend)
+    if (state.blend)
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (batch.stencilFunc != 0) {
         glEnable(GL_STENCIL_TEST);
@@ -376,6 +380,7 @@ void RenderCanvas(Canvas& canvas, std::set<RenderTexture*>& cleared) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(collector.indices.size() * sizeof(std::uint32_t)),
                  collector.indices.data(), GL_STREAM_DRAW);
+    s.stats.runs += static_cast<int>(Batch(collector.items, true).size());
     for (Item& batch : Batch(collector.items, s.batching)) {
         if (!stencil)
             batch.stencilFunc = 0;

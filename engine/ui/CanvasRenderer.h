@@ -29,6 +29,9 @@ public:
         int canvases = 0;
         int graphics = 0;
         int drawCalls = 0;
+        // Runs of consecutive graphics that share texture, material and stencil state: the draws of the
+        // pass with batching on, whether or not it is on.
+        int runs = 0;
     };
 
     // Sets the scene's render hook of order kCanvasHookOrder to the pass.

@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 
 namespace Engine {
 namespace {
@@ -270,8 +271,50 @@ void EventSystem::DragPath(const Vector2& from, const Vector2& to, int steps) {
     PointerUp(kScriptPointerId, to, true);
 }
 
+void EventSystem::Move(MoveDirection direction) {
+    AxisEventData data;
+    data.moveDir = direction;
+    Execute<IMoveHandler>(selected_, [&](IMoveHandler& h) { h.OnMove(data); });
+}
+
+void EventSystem::Submit() {
+    BaseEventData data;
+    Execute<ISubmitHandler>(selected_, [&](ISubmitHandler& h) { h.OnSubmit(data); });
+}
+
+void EventSystem::SelectNext(bool backwards) {
+    const std::vector<Selectable*> all = Selectable::AllInteractable();
+    if (all.empty())
+        return;
+    const auto count = static_cast<std::ptrdiff_t>(all.size());
+    std::ptrdiff_t index = -1;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        if (all[static_cast<std::size_t>(i)]->sceneObject().GetHandle() == selected_)
+            index = i;
+    }
+    std::ptrdiff_t next = 0;
+    if (index < 0)
+        next = backwards ? count - 1 : 0;
+    else
+        next = ((index + (backwards ? -1 : 1)) % count + count) % count;
+    SetSelectedGameObject(all[static_cast<std::size_t>(next)]->sceneObject().GetHandle());
+}
+
 void EventSystem::ProcessInput() {
     assert(Dispatcher::IsMainThread());
+    if (Input::GetKeyDown(KeyCode::Tab))
+        SelectNext(Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift));
+    if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter))
+        Submit();
+    static constexpr std::pair<KeyCode, MoveDirection> kArrows[] = {
+        {KeyCode::LeftArrow, MoveDirection::Left},
+        {KeyCode::UpArrow, MoveDirection::Up},
+        {KeyCode::RightArrow, MoveDirection::Right},
+        {KeyCode::DownArrow, MoveDirection::Down}};
+    for (const auto& [key, direction] : kArrows) {
+        if (Input::GetKeyDown(key))
+            Move(direction);
+    }
     const std::vector<Touch> touches = Input::touches();
     if (!touches.empty()) {
         for (const Touch& t : touches) {

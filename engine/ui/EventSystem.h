@@ -107,6 +107,22 @@ struct IEndDragHandler {
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& eventData) = 0;
 };
+// The keyboard's (or a controller's) moves between and within controls.
+enum class MoveDirection { Left, Up, Right, Down, None };
+
+struct AxisEventData : BaseEventData {
+    MoveDirection moveDir = MoveDirection::None;
+};
+
+struct IMoveHandler {
+    virtual ~IMoveHandler() = default;
+    virtual void OnMove(AxisEventData& eventData) = 0;
+};
+// Enter on the selected control (a button presses, a toggle flips).
+struct ISubmitHandler {
+    virtual ~ISubmitHandler() = default;
+    virtual void OnSubmit(BaseEventData& eventData) = 0;
+};
 struct ISelectHandler {
     virtual ~ISelectHandler() = default;
     virtual void OnSelect(BaseEventData& eventData) = 0;
@@ -148,8 +164,19 @@ public:
     // Press at `from`, `steps` moves along the straight line to `to` (at least one), release at `to`.
     void DragPath(const Vector2& from, const Vector2& to, int steps);
 
-    // Reads Input for this frame: touches when there are any, the mouse otherwise. Run by the input phase.
+    // Reads Input for this frame: the keys (Tab moves the selection to the next control, Shift+Tab to the
+    // previous one; Return and the keypad's Enter submit the selection; the arrows move it), then touches
+    // when there are any, the mouse otherwise. Run by the input phase.
     void ProcessInput();
+
+    // ---- Keyboard ----
+    // A move to the selected object's move handlers.
+    void Move(MoveDirection direction);
+    // A submit to the selected object's submit handlers.
+    void Submit();
+    // Selects the next interactable control in drawing order (the first when none is selected), or the
+    // previous one; wraps round.
+    void SelectNext(bool backwards = false);
 
     // ---- Selection ----
     Handle<SceneObject> currentSelectedGameObject() const { return selected_; }

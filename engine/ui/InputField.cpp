@@ -290,6 +290,11 @@ void InputField::Deactivate() {
     onEndEdit_.Invoke(value);
 }
 
+void InputField::OnMove(AxisEventData& eventData) {
+    if (!focused_)
+        Selectable::OnMove(eventData);
+}
+
 void InputField::OnSelect(BaseEventData& eventData) {
     Selectable::OnSelect(eventData);
     if (IsInteractable())

@@ -95,6 +95,8 @@ public:
     // The keystroke path: one character typed into the focused field.
     void ProcessCharacter(char32_t c);
 
+    // While editing, the arrows stay in the field.
+    void OnMove(AxisEventData& eventData) override;
     void OnSelect(BaseEventData& eventData) override;
     void OnDeselect(BaseEventData& eventData) override;
     void OnEnable() override;

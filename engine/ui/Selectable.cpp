@@ -50,6 +50,63 @@ Vector2 Selectable::ScreenPoint(const Vector2& normalized) const {
     return RectTransformUtility::WorldToScreenPoint(camera, world);
 }
 
+namespace {
+
+void CollectSelectables(Transform& t, std::vector<Selectable*>& out) {
+    if (!t.sceneObject().activeInHierarchy())
+        return;
+    for (const auto& s : t.sceneObject().GetComponents<Selectable>()) {
+        if (s->IsInteractable())
+            out.push_back(s.Get());
+    }
+    for (int i = 0; i < t.childCount(); ++i) {
+        if (Transform* child = t.GetChild(i).Get())
+            CollectSelectables(*child, out);
+    }
+}
+
+}  // namespace
+
+std::vector<Selectable*> Selectable::AllInteractable() {
+    std::vector<Selectable*> all;
+    const std::vector<Handle<Canvas>> canvases = Canvas::All();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        if (Canvas* c = it->Get(); c && c->isRootCanvas())
+            CollectSelectables(c->transform(), all);
+    }
+    return all;
+}
+
+Selectable* Selectable::FindSelectable(MoveDirection direction) const {
+    static constexpr Vector2 kDirections[] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}, {0, 0}};
+    const Vector2 d = kDirections[static_cast<int>(direction)];
+    if (d == Vector2::zero)
+        return nullptr;
+    const Vector2 from = ScreenPoint();
+    Selectable* best = nullptr;
+    float bestScore = 0.0f;
+    for (Selectable* other : AllInteractable()) {
+        if (other == this)
+            continue;
+        const Vector2 v = other->ScreenPoint() - from;
+        const float along = Vector2::Dot(v, d);
+        if (along <= 0.0f)
+            continue;
+        // In line and near beats far or off to the side.
+        const float score = along / v.sqrMagnitude();
+        if (score > bestScore) {
+            bestScore = score;
+            best = other;
+        }
+    }
+    return best;
+}
+
+void Selectable::OnMove(AxisEventData& eventData) {
+    if (Selectable* next = FindSelectable(eventData.moveDir))
+        EventSystem::current().SetSelectedGameObject(next->sceneObject().GetHandle());
+}
+
 bool Selectable::Click() {
     const Handle<SceneObject> self = sceneObject().GetHandle();
     return EventSystem::current().Tap(ScreenPoint()) == self;

@@ -10,6 +10,8 @@
 // Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/math/Vector2.h"
@@ -21,6 +23,7 @@ namespace Engine {
 class RectTransform;
 
 class Selectable : public Component,
+                   public IMoveHandler,
                    public IPointerDownHandler,
                    public IPointerUpHandler,
                    public IPointerEnterHandler,
@@ -49,6 +52,15 @@ public:
     bool Click();
     // A press at `from`, `steps` moves to `to`, a release there (screen points).
     void Drag(const Vector2& from, const Vector2& to, int steps = 4);
+
+    // ---- Keyboard navigation ----
+    // The interactable controls under enabled canvases, in drawing order (bottom canvas first, tree order).
+    static std::vector<Selectable*> AllInteractable();
+    // The interactable control nearest in `direction` (by screen position: the most in line and closest);
+    // nullptr when none lies that way.
+    Selectable* FindSelectable(MoveDirection direction) const;
+    // Selects the control in the move's direction, when there is one.
+    void OnMove(AxisEventData& eventData) override;
 
     // ---- Pointer and selection steps (subclasses extend them) ----
     void OnPointerDown(PointerEventData& eventData) override;

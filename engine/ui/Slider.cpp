@@ -175,6 +175,36 @@ void Slider::OnInitializePotentialDrag(PointerEventData& eventData) {
     eventData.useDragThreshold = false;
 }
 
+void Slider::OnMove(AxisEventData& eventData) {
+    if (!IsInteractable()) {
+        Selectable::OnMove(eventData);
+        return;
+    }
+    const bool horizontal = axis() == Axis::Horizontal;
+    float sign = 0.0f;
+    switch (eventData.moveDir) {
+        case MoveDirection::Left:
+            sign = horizontal ? -1.0f : 0.0f;
+            break;
+        case MoveDirection::Right:
+            sign = horizontal ? 1.0f : 0.0f;
+            break;
+        case MoveDirection::Down:
+            sign = horizontal ? 0.0f : -1.0f;
+            break;
+        case MoveDirection::Up:
+            sign = horizontal ? 0.0f : 1.0f;
+            break;
+        case MoveDirection::None:
+            return;
+    }
+    if (sign == 0.0f) {
+        Selectable::OnMove(eventData);
+        return;
+    }
+    SetValue(value() + (reverseValue() ? -sign : sign) * stepSize());
+}
+
 void Slider::OnEnable() {
     Set(value_, false);
     UpdateVisuals();

@@ -59,6 +59,9 @@ public:
     void OnPointerDown(PointerEventData& eventData) override;
     void OnDrag(PointerEventData& eventData) override;
     void OnInitializePotentialDrag(PointerEventData& eventData) override;
+    // Along its axis a move changes the value by `stepSize` (left or down less, right or up more, the other
+    // way round for the reversed directions); across it the selection moves on.
+    void OnMove(AxisEventData& eventData) override;
     void OnEnable() override;
     void OnRectSizeChanged() override;
 

@@ -13,6 +13,12 @@ void Toggle::OnPointerClick(PointerEventData& eventData) {
     SetIsOn(!isOn_);
 }
 
+void Toggle::OnSubmit(BaseEventData& eventData) {
+    (void)eventData;
+    if (IsInteractable())
+        SetIsOn(!isOn_);
+}
+
 void Toggle::OnEnable() {
     ShowGraphic();
 }

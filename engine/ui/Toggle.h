@@ -9,7 +9,7 @@
 
 namespace Engine {
 
-class Toggle : public Selectable, public IPointerClickHandler {
+class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     bool isOn() const { return isOn_; }
     void SetIsOn(bool on) { Set(on, true); }
@@ -20,6 +20,8 @@ public:
     void SetGraphic(const Handle<Graphic>& graphic);
 
     void OnPointerClick(PointerEventData& eventData) override;
+    // Enter flips it as a click does.
+    void OnSubmit(BaseEventData& eventData) override;
     void OnEnable() override;
 
 private:
