@@ -183,6 +183,9 @@ public:
         statuses.emplace_back(std::move(codes), std::move(handler));
         return *this;
     }
+    // The two rows that most of the service's operations list: 401 "OAuth - Unauthorized" and 403
+    // "OAuth - Forbidden", each with the body as text.
+    Operation& OAuth();
 
     std::string verb;
     std::string path;
@@ -197,6 +200,9 @@ public:
 // ------------------------------------------------------------------------------------------------
 
 class ClientBase {
+    template <class R>
+    friend class Operation;
+
 public:
     // BaseUrl from Settings::ApiSettings::ActiveUrl as it is now; ReadResponseAsString false.
     ClientBase();
@@ -428,6 +434,12 @@ Operation<R>& Operation<R>::File(std::string name, std::shared_ptr<FileParameter
     body.kind = OperationBody::Kind::Multipart;
     body.files.push_back({std::move(name), std::move(file)});
     return *this;
+}
+
+template <class R>
+Operation<R>& Operation<R>::OAuth() {
+    return On({401}, ClientBase::Fails("OAuth - Unauthorized"))
+        .On({403}, ClientBase::Fails("OAuth - Forbidden"));
 }
 
 template <class T>
