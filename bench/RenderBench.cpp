@@ -26,8 +26,6 @@
 #include "engine/math/Half.h"
 #include "engine/core/Layers.h"
 #include "engine/graphics/Material.h"
-#include "engine/graphics/Mesh.h"
-#include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/core/Scene.h"
@@ -35,9 +33,9 @@
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
 #include "viewer/VolumeComponent.h"
-#include "viewer/VolumeIntersectionRenderer.h"
 #include "viewer/VolumeRenderer.h"
 #include "viewer/VolumeShaders.h"
+#include "viewer/ViewerScene.h"
 
 namespace {
 
@@ -98,6 +96,7 @@ std::shared_ptr<Texture2D> RayOffsets() {
 
 struct World {
     Scene scene;
+    Tavrisk::ViewerScene viewer;
     Handle<VolumeComponent> volume;
     Handle<Camera> view;
     Handle<Tavrisk::VolumeRenderer> renderer;
@@ -108,32 +107,25 @@ struct World {
         if (!GraphicsContext::Available())
             throw GraphicsError(GraphicsContext::FailureReason());
         Tavrisk::VolumeShaders::Register();
-        auto object = scene.CreateObject("volume");
+        // The 3D view and one transverse slice view, each rendered on demand into its own target, timed.
+        Tavrisk::ViewerScene::Options options;
+        options.withLoader = false;
+        options.sliceViews = {Tavrisk::ScanView::Transverse};
+        options.targetWidth = options.targetHeight = kSide;
+        viewer = Tavrisk::ViewerScene::Build(scene, options);
+        volume = viewer.volume;
+        view = viewer.viewCamera;
+        renderer = viewer.volumeRenderer;
+        slice = viewer.slices.front().camera;
+        auto object = viewer.volumeObject;
         object->transform().SetLocalScale({kVoxels, kVoxels, kVoxels});  // one world unit per voxel
-        object->AddComponent<MeshFilter>(Mesh::Cube());
-        object->AddComponent<MeshRenderer>();
-        volume = object->AddComponent<VolumeComponent>();
 
-        auto viewObject = scene.CreateObject("view");
-        viewObject->transform().SetPosition({0, 0, -600});
-        view = viewObject->AddComponent<Camera>();
+        viewer.viewObject->transform().SetPosition({0, 0, -600});
         view->SetFieldOfView(30);
-        view->SetTargetTexture(std::make_shared<RenderTexture>(kSide, kSide, 24));
-        view->SetEnabled(false);  // rendered on demand, timed
-        renderer = viewObject->AddComponent<Tavrisk::VolumeRenderer>();
-        renderer->SetVolumeObjects({volume});
-
-        auto sliceObject = scene.CreateObject("slice");
-        sliceObject->transform().SetPosition({0, 0, -600});
-        slice = sliceObject->AddComponent<Camera>();
-        slice->SetOrthographic(true);
+        view->SetEnabled(false);
+        slice->transform().SetPosition({0, 0, -600});
         slice->SetOrthographicSize(0.6f * kVoxels);
-        slice->SetTargetTexture(std::make_shared<RenderTexture>(kSide, kSide, 24));
         slice->SetEnabled(false);
-        Handle<Tavrisk::VolumeIntersectionRenderer> sliceRenderer =
-            sliceObject->AddComponent<Tavrisk::VolumeIntersectionRenderer>();
-        sliceRenderer->volumeComponent = volume;
-        sliceRenderer->SetScanView(Tavrisk::ScanView::Transverse);
         scene.RunFrame();  // start steps
 
         volume->SetDataChannelWeight(Color(1, 0, 0, 0));

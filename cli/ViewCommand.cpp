@@ -7,17 +7,13 @@
 #include <random>
 #include <string>
 #include <thread>
-#include <vector>
+#include <variant>
 
 #include "engine/graphics/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/async/Dispatcher.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsContext.h"
-#include "engine/graphics/Mesh.h"
-#include "engine/graphics/MeshFilter.h"
-#include "engine/graphics/MeshRenderer.h"
-#include "engine/math/Quaternion.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/core/Scene.h"
@@ -27,12 +23,10 @@
 #include "foundation/PopupMessage.h"
 #include "foundation/PopupMessageWindow.h"
 #include "foundation/PopupTemplates.h"
-#include "viewer/OrientationUtils.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
-#include "viewer/VolumeIntersectionRenderer.h"
-#include "viewer/VolumeRenderer.h"
 #include "viewer/VolumeShaders.h"
+#include "viewer/ViewerScene.h"
 
 namespace Tavrisk::Cli {
 namespace {
@@ -82,21 +76,32 @@ std::shared_ptr<Engine::Texture2D> RayOffsetTexture() {
     return texture;
 }
 
-struct SliceView {
-    const char* file;
-    ScanView view;
-    Vector3 position;  // in the rig, which takes the volume's pose
-    Engine::Quaternion rotation;
-    Handle<Engine::Camera> camera;
-    std::shared_ptr<Engine::RenderTexture> target;
-};
-
-}  // namespace
-
-int RunView(int argc, char** argv, std::ostream& out, std::ostream& err) {
+// What `tavrisk view` was asked for.
+struct ViewRequest {
     std::string file;
     std::filesystem::path outDir = ".";
-    int width = 512, height = 512;
+    int width = 512;
+    int height = 512;
+};
+
+// The picture file of each slice view.
+const char* FileOf(ScanView view) {
+    switch (view) {
+        case ScanView::Transverse:
+            return "transverse.png";
+        case ScanView::Sagittal:
+            return "sagittal.png";
+        case ScanView::Coronal:
+            return "coronal.png";
+        case ScanView::Volume:
+            break;
+    }
+    return "volume.png";
+}
+
+// The request, or the exit code of a help text or a refusal.
+std::variant<ViewRequest, int> Parse(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    ViewRequest request;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -104,138 +109,127 @@ int RunView(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return 0;
         }
         if (arg == "--out" && i + 1 < argc) {
-            outDir = argv[++i];
+            request.outDir = argv[++i];
         } else if (arg == "--size" && i + 1 < argc) {
-            if (!ParseSize(argv[++i], width, height)) {
+            if (!ParseSize(argv[++i], request.width, request.height)) {
                 err << "tavrisk view: --size wants WxH, for example 512x512\n";
                 return 2;
             }
-        } else if (file.empty() && !arg.starts_with("--")) {
-            file = arg;
+        } else if (request.file.empty() && !arg.starts_with("--")) {
+            request.file = arg;
         } else {
             err << "tavrisk view: unexpected argument '" << arg << "'\n";
             PrintViewHelp(err);
             return 2;
         }
     }
-    if (file.empty()) {
+    if (request.file.empty()) {
         PrintViewHelp(err);
         return 2;
     }
-    Engine::Dispatcher::BindMainThread();
-    if (!Engine::GraphicsContext::Available()) {
-        err << "tavrisk view: no graphics context: " << Engine::GraphicsContext::FailureReason() << "\n";
-        return 1;
-    }
-    VolumeShaders::Register();
-    Engine::Graphics::SetScreenSize(width, height);
+    return request;
+}
 
-    Engine::Scene scene;
-    // The pop-ups through which the loader reports a failure.
-    Handle<SceneObject> canvas = scene.CreateObject<Engine::RectTransform>("Canvas");
-    canvas->AddComponent<Engine::Canvas>();
-    Handle<PopupMessage> popups = PopupTemplates::AddPopupMessage(canvas);
+// The viewer's part of the scene with the values of this command: the 3D view in front of the volume, the
+// slice cameras on the rig, each camera drawing into a picture of the asked size.
+ViewerScene Build(Engine::Scene& scene, const ViewRequest& request) {
+    ViewerScene::Options options;
+    options.targetWidth = request.width;
+    options.targetHeight = request.height;
+    ViewerScene viewer = ViewerScene::Build(scene, options);
+    viewer.volume->SetRayOffset(RayOffsetTexture());
+    viewer.viewObject->transform().SetPosition({0, 0, -2.6f});
+    viewer.viewCamera->SetFieldOfView(40);
+    viewer.viewCamera->SetBackgroundColor(Engine::Color(0.1f, 0.1f, 0.12f, 1));
+    for (const ViewerScene::Slice& slice : viewer.slices)
+        slice.camera->SetBackgroundColor(Engine::Color::black);
+    return viewer;
+}
 
-    // The volume: proxy cube, parameter block and loader.
-    Handle<SceneObject> volumeObject = scene.CreateObject("Volume");
-    volumeObject->AddComponent<Engine::MeshFilter>(Engine::Mesh::Cube());
-    volumeObject->AddComponent<Engine::MeshRenderer>();
-    Handle<VolumeComponent> volume = volumeObject->AddComponent<VolumeComponent>();
-    volume->SetRayOffset(RayOffsetTexture());
-    Handle<VolumeFileLoader> loader = volumeObject->AddComponent<VolumeFileLoader>();
-    loader->loadOnStartup = false;
-
-    // The 3D view, in front of the volume.
-    Handle<SceneObject> viewObject = scene.CreateObject("VolumeView");
-    viewObject->transform().SetPosition({0, 0, -2.6f});
-    Handle<Engine::Camera> viewCamera = viewObject->AddComponent<Engine::Camera>();
-    viewCamera->SetFieldOfView(40);
-    viewCamera->SetBackgroundColor(Engine::Color(0.1f, 0.1f, 0.12f, 1));
-    auto volumeTarget = std::make_shared<Engine::RenderTexture>(width, height, 24);
-    viewCamera->SetTargetTexture(volumeTarget);
-    Handle<VolumeRenderer> volumeRenderer = viewObject->AddComponent<VolumeRenderer>();
-    volumeRenderer->SetVolumeObjects({volume});
-
-    // The slice cameras on a rig that takes the volume's pose, each looking along its plane normal.
-    Handle<SceneObject> rig = scene.CreateObject("IntersectionCameras");
-    std::vector<SliceView> slices = {
-        {"transverse.png", ScanView::Transverse, {0, 0, -3}, Engine::Quaternion::identity, {}, {}},
-        {"sagittal.png", ScanView::Sagittal, {-3, 0, 0}, Engine::Quaternion::LookRotation({1, 0, 0}), {}, {}},
-        {"coronal.png",
-         ScanView::Coronal,
-         {0, -3, 0},
-         Engine::Quaternion::LookRotation({0, 1, 0}, {0, 0, 1}),
-         {},
-         {}},
-    };
-    for (SliceView& s : slices) {
-        Handle<SceneObject> object =
-            scene.CreateObject(std::string(s.file, s.file + std::string(s.file).find('.')), rig);
-        object->transform().SetLocalPosition(s.position);
-        object->transform().SetLocalRotation(s.rotation);
-        s.camera = object->AddComponent<Engine::Camera>();
-        s.camera->SetOrthographic(true);
-        s.camera->SetBackgroundColor(Engine::Color::black);
-        s.target = std::make_shared<Engine::RenderTexture>(width, height, 24);
-        s.camera->SetTargetTexture(s.target);
-        Handle<VolumeIntersectionRenderer> renderer = object->AddComponent<VolumeIntersectionRenderer>();
-        renderer->volumeComponent = volume;
-        renderer->SetScanView(s.view);
-    }
-
-    // On a completed load the volume is turned upright for the scan's orientation and the rig follows it,
-    // as the slice-camera rig does in the app.
+// Loads the scan and renders one frame of every view, framed on the volume; false when the scan did not load.
+bool Render(Engine::Scene& scene, const ViewerScene& viewer, const std::string& file) {
+    // On a completed load the volume is turned upright for the scan's orientation and the rig follows it.
     bool failed = false;
     VolumeFileLoader::LoadingComplete().AddListener([&](bool loaded) {
         if (!loaded) {
             failed = true;
             return;
         }
-        const Vector3 euler = OrientationUtils::CalculateScanObjectTransformation();
-        volumeObject->transform().SetRotation(Engine::Quaternion::Euler(euler));
-        rig->transform().SetRotation(volumeObject->transform().rotation());
-        rig->transform().SetPosition(volumeObject->transform().position());
+        viewer.FollowScanOrientation();
     });
 
     scene.Begin();
-    loader->OpenScan(file);
+    viewer.loader->OpenScan(file);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!VolumeComponent::active() && !failed && std::chrono::steady_clock::now() < limit) {
         scene.RunFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!VolumeComponent::active()) {
+    if (!VolumeComponent::active())
+        return false;
+
+    // Frame the slices: half the volume's largest extent, with a margin.
+    const Vector3 scale = viewer.volumeObject->transform().localScale();
+    const float extent = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+    for (const ViewerScene::Slice& slice : viewer.slices)
+        slice.camera->SetOrthographicSize(0.6f * extent);
+    viewer.viewObject->transform().SetPosition({0, 0, -2.6f * extent});
+    scene.RunFrame();
+    return true;
+}
+
+// Writes the four pictures and prints their paths; false when one could not be written.
+bool Write(const ViewerScene& viewer, const std::filesystem::path& outDir, std::ostream& out,
+           std::ostream& err) {
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    bool written = viewer.viewTarget->WritePNG(outDir / FileOf(ScanView::Volume));
+    for (const ViewerScene::Slice& slice : viewer.slices)
+        written = slice.target->WritePNG(outDir / FileOf(slice.view)) && written;
+    if (!written) {
+        err << "tavrisk view: could not write the pictures into " << outDir.string() << "\n";
+        return false;
+    }
+    out << (outDir / FileOf(ScanView::Volume)).string() << "\n";
+    for (const ViewerScene::Slice& slice : viewer.slices)
+        out << (outDir / FileOf(slice.view)).string() << "\n";
+    return true;
+}
+
+}  // namespace
+
+int RunView(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    std::variant<ViewRequest, int> parsed = Parse(argc, argv, out, err);
+    if (const int* code = std::get_if<int>(&parsed))
+        return *code;
+    const ViewRequest& request = std::get<ViewRequest>(parsed);
+
+    Engine::Dispatcher::BindMainThread();
+    if (!Engine::GraphicsContext::Available()) {
+        err << "tavrisk view: no graphics context: " << Engine::GraphicsContext::FailureReason() << "\n";
+        return 1;
+    }
+    VolumeShaders::Register();
+    Engine::Graphics::SetScreenSize(request.width, request.height);
+
+    Engine::Scene scene;
+    // The pop-ups through which the loader reports a failure.
+    Handle<SceneObject> canvas = scene.CreateObject<Engine::RectTransform>("Canvas");
+    canvas->AddComponent<Engine::Canvas>();
+    Handle<PopupMessage> popups = PopupTemplates::AddPopupMessage(canvas);
+    const ViewerScene viewer = Build(scene, request);
+
+    if (!Render(scene, viewer, request.file)) {
         std::string text = "Unable to load scan.";
         if (popups) {
             for (const Handle<PopupMessageWindow>& window : popups->uniqueMessages())
                 if (window && window->bodyText)
                     text = window->bodyText->text();
         }
-        err << "tavrisk view: " << file << ": " << text << "\n";
+        err << "tavrisk view: " << request.file << ": " << text << "\n";
         return 1;
     }
-
-    // Frame the slices: half the volume's largest extent, with a margin.
-    const Vector3 scale = volumeObject->transform().localScale();
-    const float extent = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-    for (SliceView& s : slices)
-        s.camera->SetOrthographicSize(0.6f * extent);
-    viewObject->transform().SetPosition({0, 0, -2.6f * extent});
-    scene.RunFrame();
-
-    std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
-    bool written = volumeTarget->WritePNG(outDir / "volume.png");
-    for (SliceView& s : slices)
-        written = s.target->WritePNG(outDir / s.file) && written;
-    if (!written) {
-        err << "tavrisk view: could not write the pictures into " << outDir.string() << "\n";
-        return 1;
-    }
-    out << (outDir / "volume.png").string() << "\n";
-    for (const SliceView& s : slices)
-        out << (outDir / s.file).string() << "\n";
-    return 0;
+    return Write(viewer, request.outDir, out, err) ? 0 : 1;
 }
 
 }  // namespace Tavrisk::Cli

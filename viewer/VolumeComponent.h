@@ -4,8 +4,8 @@
 // VolumeFileLoader; the loader feeds and activates it, the renderers read it every frame, panels and tools
 // write it.
 //
-// Change rules. A setter that has a change event stores the new value first and then raises the event, and
-// only when the value really changed:
+// Change rules. Each parameter with a change event is an Engine::ObservedProperty (one declaration line): its
+// setter stores the new value first and then raises the event, and only when the value really changed:
 //   relative   floats: unchanged when |new - old| < max(1e-6 x max(|old|, |new|), 8 x the smallest
 //              positive float)
 //   distance   colours and 3-vectors: unchanged when the sum of squared component differences is below
@@ -30,6 +30,7 @@
 #include "engine/math/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/ObservedProperty.h"
 #include "engine/math/Vector3.h"
 #include "foundation/Events.h"
 #include "viewer/DICOM.h"
@@ -94,34 +95,23 @@ public:
     bool activateOnStartup() const { return activateOnStartup_; }
     void SetActivateOnStartup(bool value) { activateOnStartup_ = value; }  // no event
 
-    float resolution() const { return resolution_; }  // 1 to 4; exact rule
-    void SetResolution(float value);
-    FloatEvent& resolutionChanged() const { return *resolutionChanged_; }
-    void SetResolutionChanged(std::shared_ptr<FloatEvent> event);
-
-    std::int32_t maxSamples() const { return maxSamples_; }
-    void SetMaxSamples(std::int32_t value);
+    TAVRISK_OBSERVED_PROPERTY(float, resolution, Resolution, FloatEvent, Exact, 1.0f)  // 1 to 4; exact rule
+    // Its event carries the new count as a float.
+    TAVRISK_OBSERVED_PROPERTY(std::int32_t, maxSamples, MaxSamples, FloatEvent, Exact, 64)
     // The same count as a float; the setter truncates toward zero (NaN gives 0, values beyond the int range
     // saturate), then applies the exact rule. Raises maxSamplesChanged.
-    float maxSamplesAsFloat() const { return static_cast<float>(maxSamples_); }
+    float maxSamplesAsFloat() const { return static_cast<float>(maxSamples()); }
     void SetMaxSamplesAsFloat(float value);
-    // Carries the new count as a float.
-    FloatEvent& maxSamplesChanged() const { return *maxSamplesChanged_; }
-    void SetMaxSamplesChanged(std::shared_ptr<FloatEvent> event);
-
-    const Texture2DPtr& rayOffset() const { return rayOffset_; }
-    void SetRayOffset(Texture2DPtr value);
-    EmptyEvent& rayOffsetChanged() const { return *rayOffsetChanged_; }
-    void SetRayOffsetChanged(std::shared_ptr<EmptyEvent> event);
+    TAVRISK_OBSERVED_PROPERTY(Texture2DPtr, rayOffset, RayOffset, EmptyEvent, Identity)
 
     // ---- The data
     // --------------------------------------------------------------------------------------------
 
     // Setting a different texture stores it, runs adjustScale() and determineDataType(), then raises.
-    const Texture3DPtr& data() const { return data_; }
+    const Texture3DPtr& data() const { return data_.get(); }
     void SetData(Texture3DPtr value);
-    EmptyEvent& dataChanged() const { return *dataChanged_; }
-    void SetDataChanged(std::shared_ptr<EmptyEvent> event);
+    EmptyEvent& dataChanged() const { return data_.changed(); }
+    void SetDataChanged(std::shared_ptr<EmptyEvent> event) { data_.ReplaceEvent(std::move(event)); }
 
     // (width, height, depth) of the data and the largest of them, as adjustScale() last set them.
     const Engine::Vector3& dataDimensions() const { return dataDimensions_; }
@@ -131,45 +121,27 @@ public:
     const std::optional<DICOM::DcmInfo>& DicomTags() const { return dicomTags_; }
     void SetDicomTags(std::optional<DICOM::DcmInfo> value) { dicomTags_ = std::move(value); }
 
-    VolumeDataType dataType() const { return dataType_; }
-    void SetDataType(VolumeDataType value);
-    // Carries the new value's number.
-    IntEvent& dataTypeChanged() const { return *dataTypeChanged_; }
-    void SetDataTypeChanged(std::shared_ptr<IntEvent> event);
+    // Its event carries the new value's number.
+    TAVRISK_OBSERVED_PROPERTY(VolumeDataType, dataType, DataType, IntEvent, Exact, VolumeDataType::ScalarData)
 
     // Setting a different size stores it, runs adjustScale(), then raises.
-    const Engine::Vector3& voxelDimensions() const { return voxelDimensions_; }
+    const Engine::Vector3& voxelDimensions() const { return voxelDimensions_.get(); }
     void SetVoxelDimensions(const Engine::Vector3& value);
-    Vector3Event& voxelDimensionsChanged() const { return *voxelDimensionsChanged_; }
-    void SetVoxelDimensionsChanged(std::shared_ptr<Vector3Event> event);
+    Vector3Event& voxelDimensionsChanged() const { return voxelDimensions_.changed(); }
+    void SetVoxelDimensionsChanged(std::shared_ptr<Vector3Event> event) {
+        voxelDimensions_.ReplaceEvent(std::move(event));
+    }
 
-    const Engine::Color& dataChannelWeight() const { return dataChannelWeight_; }
-    void SetDataChannelWeight(const Engine::Color& value);
-    ColorEvent& dataChannelWeightChanged() const { return *dataChannelWeightChanged_; }
-    void SetDataChannelWeightChanged(std::shared_ptr<ColorEvent> event);
+    TAVRISK_OBSERVED_PROPERTY(Engine::Color, dataChannelWeight, DataChannelWeight, ColorEvent, Distance,
+                              Engine::Color(1.0f, 1.0f, 1.0f, 1.0f))
 
     // ---- Value window and cut (0 to 1)
     // -----------------------------------------------------------------------
 
-    float valueRangeMin() const { return valueRangeMin_; }
-    void SetValueRangeMin(float value);
-    FloatEvent& valueRangeMinChanged() const { return *valueRangeMinChanged_; }
-    void SetValueRangeMinChanged(std::shared_ptr<FloatEvent> event);
-
-    float valueRangeMax() const { return valueRangeMax_; }
-    void SetValueRangeMax(float value);
-    FloatEvent& valueRangeMaxChanged() const { return *valueRangeMaxChanged_; }
-    void SetValueRangeMaxChanged(std::shared_ptr<FloatEvent> event);
-
-    float cutValueRangeMin() const { return cutValueRangeMin_; }
-    void SetCutValueRangeMin(float value);
-    FloatEvent& cutValueRangeMinChanged() const { return *cutValueRangeMinChanged_; }
-    void SetCutValueRangeMinChanged(std::shared_ptr<FloatEvent> event);
-
-    float cutValueRangeMax() const { return cutValueRangeMax_; }
-    void SetCutValueRangeMax(float value);
-    FloatEvent& cutValueRangeMaxChanged() const { return *cutValueRangeMaxChanged_; }
-    void SetCutValueRangeMaxChanged(std::shared_ptr<FloatEvent> event);
+    TAVRISK_OBSERVED_PROPERTY(float, valueRangeMin, ValueRangeMin, FloatEvent, Relative, 0.0f)
+    TAVRISK_OBSERVED_PROPERTY(float, valueRangeMax, ValueRangeMax, FloatEvent, Relative, 1.0f)
+    TAVRISK_OBSERVED_PROPERTY(float, cutValueRangeMin, CutValueRangeMin, FloatEvent, Relative, 0.0f)
+    TAVRISK_OBSERVED_PROPERTY(float, cutValueRangeMax, CutValueRangeMax, FloatEvent, Relative, 1.0f)
 
     // The windows as they were when the component was created (the scene's values).
     float defaultValRngMin() const { return defaultValRngMin_; }
@@ -180,112 +152,57 @@ public:
     // ---- Transfer function of the data
     // -----------------------------------------------------------------------
 
-    const Texture2DPtr& tfData() const { return tfData_; }
-    void SetTfData(Texture2DPtr value);
-    EmptyEvent& tfDataChanged() const { return *tfDataChanged_; }
-    void SetTfDataChanged(std::shared_ptr<EmptyEvent> event);
-
-    VolumeBlendMode tfDataBlendMode() const { return tfDataBlendMode_; }
-    void SetTfDataBlendMode(VolumeBlendMode value);
-    std::int32_t tfDataBlendModeAsInt() const { return static_cast<std::int32_t>(tfDataBlendMode_); }
+    TAVRISK_OBSERVED_PROPERTY(Texture2DPtr, tfData, TfData, EmptyEvent, Identity)
+    TAVRISK_OBSERVED_PROPERTY(VolumeBlendMode, tfDataBlendMode, TfDataBlendMode, IntEvent, Exact,
+                              VolumeBlendMode::Disabled)
+    std::int32_t tfDataBlendModeAsInt() const { return static_cast<std::int32_t>(tfDataBlendMode()); }
     void SetTfDataBlendModeAsInt(std::int32_t value) {
         SetTfDataBlendMode(static_cast<VolumeBlendMode>(value));
     }
-    IntEvent& tfDataBlendModeChanged() const { return *tfDataBlendModeChanged_; }
-    void SetTfDataBlendModeChanged(std::shared_ptr<IntEvent> event);
-
-    bool tf2D() const { return tf2D_; }
-    void SetTf2D(bool value);
-    BoolEvent& tf2DChanged() const { return *tf2DChanged_; }
-    void SetTf2DChanged(std::shared_ptr<BoolEvent> event);
+    TAVRISK_OBSERVED_PROPERTY(bool, tf2D, Tf2D, BoolEvent, Exact, false)
 
     // ---- Gradient window and cut (0 to 1)
     // --------------------------------------------------------------------
 
-    float gradientRangeMin() const { return gradientRangeMin_; }
-    void SetGradientRangeMin(float value);
-    FloatEvent& gradientRangeMinChanged() const { return *gradientRangeMinChanged_; }
-    void SetGradientRangeMinChanged(std::shared_ptr<FloatEvent> event);
-
-    float gradientRangeMax() const { return gradientRangeMax_; }
-    void SetGradientRangeMax(float value);
-    FloatEvent& gradientRangeMaxChanged() const { return *gradientRangeMaxChanged_; }
-    void SetGradientRangeMaxChanged(std::shared_ptr<FloatEvent> event);
-
-    float cutGradientRangeMin() const { return cutGradientRangeMin_; }
-    void SetCutGradientRangeMin(float value);
-    FloatEvent& cutGradientRangeMinChanged() const { return *cutGradientRangeMinChanged_; }
-    void SetCutGradientRangeMinChanged(std::shared_ptr<FloatEvent> event);
-
-    float cutGradientRangeMax() const { return cutGradientRangeMax_; }
-    void SetCutGradientRangeMax(float value);
-    FloatEvent& cutGradientRangeMaxChanged() const { return *cutGradientRangeMaxChanged_; }
-    void SetCutGradientRangeMaxChanged(std::shared_ptr<FloatEvent> event);
+    TAVRISK_OBSERVED_PROPERTY(float, gradientRangeMin, GradientRangeMin, FloatEvent, Relative, 0.0f)
+    TAVRISK_OBSERVED_PROPERTY(float, gradientRangeMax, GradientRangeMax, FloatEvent, Relative, 1.0f)
+    TAVRISK_OBSERVED_PROPERTY(float, cutGradientRangeMin, CutGradientRangeMin, FloatEvent, Relative, 0.0f)
+    TAVRISK_OBSERVED_PROPERTY(float, cutGradientRangeMax, CutGradientRangeMax, FloatEvent, Relative, 1.0f)
 
     // ---- Overlay
     // ---------------------------------------------------------------------------------------------
 
     // Setting a different texture stores it, runs determineOverlayType(), then raises.
-    const Texture3DPtr& overlay() const { return overlay_; }
+    const Texture3DPtr& overlay() const { return overlay_.get(); }
     void SetOverlay(Texture3DPtr value);
-    EmptyEvent& overlayChanged() const { return *overlayChanged_; }
-    void SetOverlayChanged(std::shared_ptr<EmptyEvent> event);
+    EmptyEvent& overlayChanged() const { return overlay_.changed(); }
+    void SetOverlayChanged(std::shared_ptr<EmptyEvent> event) { overlay_.ReplaceEvent(std::move(event)); }
 
-    VolumeDataType overlayType() const { return overlayType_; }
-    void SetOverlayType(VolumeDataType value);
-    IntEvent& overlayTypeChanged() const { return *overlayTypeChanged_; }
-    void SetOverlayTypeChanged(std::shared_ptr<IntEvent> event);
-
-    const Engine::Color& overlayChannelWeight() const { return overlayChannelWeight_; }
-    void SetOverlayChannelWeight(const Engine::Color& value);
-    ColorEvent& overlayChannelWeightChanged() const { return *overlayChannelWeightChanged_; }
-    void SetOverlayChannelWeightChanged(std::shared_ptr<ColorEvent> event);
-
-    VolumeBlendMode overlayBlendMode() const { return overlayBlendMode_; }
-    void SetOverlayBlendMode(VolumeBlendMode value);
-    std::int32_t overlayBlendModeAsInt() const { return static_cast<std::int32_t>(overlayBlendMode_); }
+    TAVRISK_OBSERVED_PROPERTY(VolumeDataType, overlayType, OverlayType, IntEvent, Exact,
+                              VolumeDataType::ScalarData)
+    TAVRISK_OBSERVED_PROPERTY(Engine::Color, overlayChannelWeight, OverlayChannelWeight, ColorEvent, Distance,
+                              Engine::Color(1.0f, 1.0f, 1.0f, 1.0f))
+    TAVRISK_OBSERVED_PROPERTY(VolumeBlendMode, overlayBlendMode, OverlayBlendMode, IntEvent, Exact,
+                              VolumeBlendMode::Disabled)
+    std::int32_t overlayBlendModeAsInt() const { return static_cast<std::int32_t>(overlayBlendMode()); }
     void SetOverlayBlendModeAsInt(std::int32_t value) {
         SetOverlayBlendMode(static_cast<VolumeBlendMode>(value));
     }
-    IntEvent& overlayBlendModeChanged() const { return *overlayBlendModeChanged_; }
-    void SetOverlayBlendModeChanged(std::shared_ptr<IntEvent> event);
-
-    bool overlayVoidsCulling() const { return overlayVoidsCulling_; }
-    void SetOverlayVoidsCulling(bool value);
-    BoolEvent& overlayVoidsCullingChanged() const { return *overlayVoidsCullingChanged_; }
-    void SetOverlayVoidsCullingChanged(std::shared_ptr<BoolEvent> event);
-
-    const Texture2DPtr& tfOverlay() const { return tfOverlay_; }
-    void SetTfOverlay(Texture2DPtr value);
-    EmptyEvent& tfOverlayChanged() const { return *tfOverlayChanged_; }
-    void SetTfOverlayChanged(std::shared_ptr<EmptyEvent> event);
-
-    VolumeBlendMode tfOverlayBlendMode() const { return tfOverlayBlendMode_; }
-    void SetTfOverlayBlendMode(VolumeBlendMode value);
-    std::int32_t tfOverlayBlendModeAsInt() const { return static_cast<std::int32_t>(tfOverlayBlendMode_); }
+    TAVRISK_OBSERVED_PROPERTY(bool, overlayVoidsCulling, OverlayVoidsCulling, BoolEvent, Exact, false)
+    TAVRISK_OBSERVED_PROPERTY(Texture2DPtr, tfOverlay, TfOverlay, EmptyEvent, Identity)
+    TAVRISK_OBSERVED_PROPERTY(VolumeBlendMode, tfOverlayBlendMode, TfOverlayBlendMode, IntEvent, Exact,
+                              VolumeBlendMode::Disabled)
+    std::int32_t tfOverlayBlendModeAsInt() const { return static_cast<std::int32_t>(tfOverlayBlendMode()); }
     void SetTfOverlayBlendModeAsInt(std::int32_t value) {
         SetTfOverlayBlendMode(static_cast<VolumeBlendMode>(value));
     }
-    IntEvent& tfOverlayBlendModeChanged() const { return *tfOverlayBlendModeChanged_; }
-    void SetTfOverlayBlendModeChanged(std::shared_ptr<IntEvent> event);
 
     // ---- Colour adjustments
     // ----------------------------------------------------------------------------------
 
-    float contrast() const { return contrast_; }  // -1 to 1
-    void SetContrast(float value);
-    FloatEvent& contrastChanged() const { return *contrastChanged_; }
-    void SetContrastChanged(std::shared_ptr<FloatEvent> event);
-
-    float brightness() const { return brightness_; }  // -1 to 1
-    void SetBrightness(float value);
-    FloatEvent& brightnessChanged() const { return *brightnessChanged_; }
-    void SetBrightnessChanged(std::shared_ptr<FloatEvent> event);
-
-    float opacity() const { return opacity_; }  // 0 to 1
-    void SetOpacity(float value);
-    FloatEvent& opacityChanged() const { return *opacityChanged_; }
-    void SetOpacityChanged(std::shared_ptr<FloatEvent> event);
+    TAVRISK_OBSERVED_PROPERTY(float, contrast, Contrast, FloatEvent, Relative, 0.0f)      // -1 to 1
+    TAVRISK_OBSERVED_PROPERTY(float, brightness, Brightness, FloatEvent, Relative, 0.0f)  // -1 to 1
+    TAVRISK_OBSERVED_PROPERTY(float, opacity, Opacity, FloatEvent, Relative, 1.0f)        // 0 to 1
 
     // What resetColAdjustments() restores. No events. Contrast and brightness take only values in [-1, 1),
     // opacity only values in [0, 1]; anything else is ignored.
@@ -299,74 +216,32 @@ public:
     // ---- Lighting
     // --------------------------------------------------------------------------------------------
 
-    bool enableLight() const { return enableLight_; }
-    void SetEnableLight(bool value);
-    BoolEvent& enableLightChanged() const { return *enableLightChanged_; }
-    void SetEnableLightChanged(std::shared_ptr<BoolEvent> event);
-
-    float surfaceThr() const { return surfaceThr_; }
-    void SetSurfaceThr(float value);
-    FloatEvent& surfaceThrChanged() const { return *surfaceThrChanged_; }
-    void SetSurfaceThrChanged(std::shared_ptr<FloatEvent> event);
-
-    float surfaceAlpha() const { return surfaceAlpha_; }
-    void SetSurfaceAlpha(float value);
-    FloatEvent& surfaceAlphaChanged() const { return *surfaceAlphaChanged_; }
-    void SetSurfaceAlphaChanged(std::shared_ptr<FloatEvent> event);
-
-    const Engine::Color& ambientColor() const { return ambientColor_; }
-    void SetAmbientColor(const Engine::Color& value);
-    ColorEvent& ambientColorChanged() const { return *ambientColorChanged_; }
-    void SetAmbientColorChanged(std::shared_ptr<ColorEvent> event);
-
-    const Engine::Color& diffuseColor() const { return diffuseColor_; }
-    void SetDiffuseColor(const Engine::Color& value);
-    ColorEvent& diffuseColorChanged() const { return *diffuseColorChanged_; }
-    void SetDiffuseColorChanged(std::shared_ptr<ColorEvent> event);
-
-    const Engine::Color& specularColor() const { return specularColor_; }
-    void SetSpecularColor(const Engine::Color& value);
-    ColorEvent& specularColorChanged() const { return *specularColorChanged_; }
-    void SetSpecularColorChanged(std::shared_ptr<ColorEvent> event);
-
-    float shininess() const { return shininess_; }  // 4 to 100
-    void SetShininess(float value);
-    FloatEvent& shininessChanged() const { return *shininessChanged_; }
-    void SetShininessChanged(std::shared_ptr<FloatEvent> event);
-
-    std::int32_t maxShadedSamples() const { return maxShadedSamples_; }
-    void SetMaxShadedSamples(std::int32_t value);
-    IntEvent& maxShadedSamplesChanged() const { return *maxShadedSamplesChanged_; }
-    void SetMaxShadedSamplesChanged(std::shared_ptr<IntEvent> event);
-
-    VolumeGradientFetches surfaceGradientFetches() const { return surfaceGradientFetches_; }
-    void SetSurfaceGradientFetches(VolumeGradientFetches value);
+    TAVRISK_OBSERVED_PROPERTY(bool, enableLight, EnableLight, BoolEvent, Exact, false)
+    TAVRISK_OBSERVED_PROPERTY(float, surfaceThr, SurfaceThr, FloatEvent, Relative, 0.0f)
+    TAVRISK_OBSERVED_PROPERTY(float, surfaceAlpha, SurfaceAlpha, FloatEvent, Relative, 0.5f)
+    TAVRISK_OBSERVED_PROPERTY(Engine::Color, ambientColor, AmbientColor, ColorEvent, Distance,
+                              Engine::Color(0.1f, 0.1f, 0.1f, 1.0f))
+    TAVRISK_OBSERVED_PROPERTY(Engine::Color, diffuseColor, DiffuseColor, ColorEvent, Distance,
+                              Engine::Color(0.6f, 0.6f, 0.6f, 1.0f))
+    TAVRISK_OBSERVED_PROPERTY(Engine::Color, specularColor, SpecularColor, ColorEvent, Distance,
+                              Engine::Color(1.0f, 1.0f, 1.0f, 1.0f))
+    TAVRISK_OBSERVED_PROPERTY(float, shininess, Shininess, FloatEvent, Relative, 4.0f)  // 4 to 100
+    TAVRISK_OBSERVED_PROPERTY(std::int32_t, maxShadedSamples, MaxShadedSamples, IntEvent, Exact, 1)
+    TAVRISK_OBSERVED_PROPERTY(VolumeGradientFetches, surfaceGradientFetches, SurfaceGradientFetches, IntEvent,
+                              Exact, VolumeGradientFetches::_3)
     std::int32_t surfaceGradientFetchesAsInt() const {
-        return static_cast<std::int32_t>(surfaceGradientFetches_);
+        return static_cast<std::int32_t>(surfaceGradientFetches());
     }
     void SetSurfaceGradientFetchesAsInt(std::int32_t value) {
         SetSurfaceGradientFetches(static_cast<VolumeGradientFetches>(value));
     }
-    IntEvent& surfaceGradientFetchesChanged() const { return *surfaceGradientFetchesChanged_; }
-    void SetSurfaceGradientFetchesChanged(std::shared_ptr<IntEvent> event);
-
-    const Texture2DPtr& tfLight() const { return tfLight_; }
-    void SetTfLight(Texture2DPtr value);
-    EmptyEvent& tfLightChanged() const { return *tfLightChanged_; }
-    void SetTfLightChanged(std::shared_ptr<EmptyEvent> event);
+    TAVRISK_OBSERVED_PROPERTY(Texture2DPtr, tfLight, TfLight, EmptyEvent, Identity)
 
     // ---- Switches
     // --------------------------------------------------------------------------------------------
 
-    bool hideZeros() const { return hideZeros_; }
-    void SetHideZeros(bool value);
-    BoolEvent& hideZerosChanged() const { return *hideZerosChanged_; }
-    void SetHideZerosChanged(std::shared_ptr<BoolEvent> event);
-
-    bool invertCulling() const { return invertCulling_; }
-    void SetInvertCulling(bool value);
-    BoolEvent& invertCullingChanged() const { return *invertCullingChanged_; }
-    void SetInvertCullingChanged(std::shared_ptr<BoolEvent> event);
+    TAVRISK_OBSERVED_PROPERTY(bool, hideZeros, HideZeros, BoolEvent, Exact, true)
+    TAVRISK_OBSERVED_PROPERTY(bool, invertCulling, InvertCulling, BoolEvent, Exact, false)
 
     // ---- Steps
     // -----------------------------------------------------------------------------------------------
@@ -385,97 +260,20 @@ private:
     Engine::Handle<Engine::Transform> transform_;
 
     bool activateOnStartup_ = false;
-    float resolution_ = 1.0f;
-    std::int32_t maxSamples_ = 64;
-    Texture2DPtr rayOffset_;
-    Texture3DPtr data_;
+    Engine::ObservedProperty<Texture3DPtr, EmptyEvent, Engine::ChangeRule::Identity> data_;
     Engine::Vector3 dataDimensions_{0.0f, 0.0f, 0.0f};
     float maxSlices_ = 0.0f;
     std::optional<DICOM::DcmInfo> dicomTags_;
-    VolumeDataType dataType_ = VolumeDataType::ScalarData;
-    Engine::Vector3 voxelDimensions_{1.0f, 1.0f, 1.0f};
-    Engine::Color dataChannelWeight_{1.0f, 1.0f, 1.0f, 1.0f};
-    float valueRangeMin_ = 0.0f;
-    float valueRangeMax_ = 1.0f;
-    float cutValueRangeMin_ = 0.0f;
-    float cutValueRangeMax_ = 1.0f;
+    Engine::ObservedProperty<Engine::Vector3, Vector3Event, Engine::ChangeRule::Distance> voxelDimensions_{
+        Engine::Vector3(1.0f, 1.0f, 1.0f)};
     float defaultValRngMin_ = 0.0f;
     float defaultValRngMax_ = 1.0f;
     float defaultCutValMin_ = 0.0f;
     float defaultCutValMax_ = 1.0f;
-    Texture2DPtr tfData_;
-    VolumeBlendMode tfDataBlendMode_ = VolumeBlendMode::Disabled;
-    bool tf2D_ = false;
-    float gradientRangeMin_ = 0.0f;
-    float gradientRangeMax_ = 1.0f;
-    float cutGradientRangeMin_ = 0.0f;
-    float cutGradientRangeMax_ = 1.0f;
-    Texture3DPtr overlay_;
-    VolumeDataType overlayType_ = VolumeDataType::ScalarData;
-    Engine::Color overlayChannelWeight_{1.0f, 1.0f, 1.0f, 1.0f};
-    VolumeBlendMode overlayBlendMode_ = VolumeBlendMode::Disabled;
-    bool overlayVoidsCulling_ = false;
-    Texture2DPtr tfOverlay_;
-    VolumeBlendMode tfOverlayBlendMode_ = VolumeBlendMode::Disabled;
-    float contrast_ = 0.0f;
-    float brightness_ = 0.0f;
-    float opacity_ = 1.0f;
+    Engine::ObservedProperty<Texture3DPtr, EmptyEvent, Engine::ChangeRule::Identity> overlay_;
     float defaultContrast_ = 0.0f;
     float defaultBrightness_ = 0.0f;
     float defaultOpacity_ = 1.0f;
-    bool enableLight_ = false;
-    float surfaceThr_ = 0.0f;
-    float surfaceAlpha_ = 0.5f;
-    Engine::Color ambientColor_{0.1f, 0.1f, 0.1f, 1.0f};
-    Engine::Color diffuseColor_{0.6f, 0.6f, 0.6f, 1.0f};
-    Engine::Color specularColor_{1.0f, 1.0f, 1.0f, 1.0f};
-    float shininess_ = 4.0f;
-    std::int32_t maxShadedSamples_ = 1;
-    VolumeGradientFetches surfaceGradientFetches_ = VolumeGradientFetches::_3;
-    Texture2DPtr tfLight_;
-    bool hideZeros_ = true;
-    bool invertCulling_ = false;
-
-    std::shared_ptr<FloatEvent> resolutionChanged_;
-    std::shared_ptr<FloatEvent> maxSamplesChanged_;
-    std::shared_ptr<EmptyEvent> rayOffsetChanged_;
-    std::shared_ptr<EmptyEvent> dataChanged_;
-    std::shared_ptr<IntEvent> dataTypeChanged_;
-    std::shared_ptr<Vector3Event> voxelDimensionsChanged_;
-    std::shared_ptr<ColorEvent> dataChannelWeightChanged_;
-    std::shared_ptr<FloatEvent> valueRangeMinChanged_;
-    std::shared_ptr<FloatEvent> valueRangeMaxChanged_;
-    std::shared_ptr<FloatEvent> cutValueRangeMinChanged_;
-    std::shared_ptr<FloatEvent> cutValueRangeMaxChanged_;
-    std::shared_ptr<EmptyEvent> tfDataChanged_;
-    std::shared_ptr<IntEvent> tfDataBlendModeChanged_;
-    std::shared_ptr<BoolEvent> tf2DChanged_;
-    std::shared_ptr<FloatEvent> gradientRangeMinChanged_;
-    std::shared_ptr<FloatEvent> gradientRangeMaxChanged_;
-    std::shared_ptr<FloatEvent> cutGradientRangeMinChanged_;
-    std::shared_ptr<FloatEvent> cutGradientRangeMaxChanged_;
-    std::shared_ptr<EmptyEvent> overlayChanged_;
-    std::shared_ptr<IntEvent> overlayTypeChanged_;
-    std::shared_ptr<ColorEvent> overlayChannelWeightChanged_;
-    std::shared_ptr<IntEvent> overlayBlendModeChanged_;
-    std::shared_ptr<BoolEvent> overlayVoidsCullingChanged_;
-    std::shared_ptr<EmptyEvent> tfOverlayChanged_;
-    std::shared_ptr<IntEvent> tfOverlayBlendModeChanged_;
-    std::shared_ptr<FloatEvent> contrastChanged_;
-    std::shared_ptr<FloatEvent> brightnessChanged_;
-    std::shared_ptr<FloatEvent> opacityChanged_;
-    std::shared_ptr<BoolEvent> enableLightChanged_;
-    std::shared_ptr<FloatEvent> surfaceThrChanged_;
-    std::shared_ptr<FloatEvent> surfaceAlphaChanged_;
-    std::shared_ptr<ColorEvent> ambientColorChanged_;
-    std::shared_ptr<ColorEvent> diffuseColorChanged_;
-    std::shared_ptr<ColorEvent> specularColorChanged_;
-    std::shared_ptr<FloatEvent> shininessChanged_;
-    std::shared_ptr<IntEvent> maxShadedSamplesChanged_;
-    std::shared_ptr<IntEvent> surfaceGradientFetchesChanged_;
-    std::shared_ptr<EmptyEvent> tfLightChanged_;
-    std::shared_ptr<BoolEvent> hideZerosChanged_;
-    std::shared_ptr<BoolEvent> invertCullingChanged_;
 };
 
 }  // namespace Tavrisk

@@ -27,37 +27,22 @@ namespace {
 using Headers = Messages::VolumeFileLoadingMessages::Headers;
 
 struct Shared {
-    std::shared_ptr<StringEvent> dataPathChanged = std::make_shared<StringEvent>();
-    std::shared_ptr<FloatEvent> loadingProgressChanged = std::make_shared<FloatEvent>();
-    std::shared_ptr<BoolEvent> loadingComplete = std::make_shared<BoolEvent>();
+    Engine::EventSlot<StringEvent> dataPathChanged;
+    Engine::EventSlot<FloatEvent> loadingProgressChanged;
+    Engine::EventSlot<BoolEvent> loadingComplete;
 };
 
 Shared& TheShared() {
     static Shared shared = [] {
         Engine::StaticState::Register([] {
             Shared& s = TheShared();
-            s.dataPathChanged->RemoveAllListeners();
-            s.loadingProgressChanged->RemoveAllListeners();
-            s.loadingComplete->RemoveAllListeners();
-            s = Shared{};
+            s.dataPathChanged.Reset();
+            s.loadingProgressChanged.Reset();
+            s.loadingComplete.Reset();
         });
         return Shared{};
     }();
     return shared;
-}
-
-// Raises through a copy of the holder, so that a listener that replaces the event does not end the raise's
-// event under it.
-template <class E, class... A>
-void Raise(const std::shared_ptr<E>& slot, const A&... args) {
-    std::shared_ptr<E> held = slot;
-    held->Invoke(args...);
-}
-
-template <class E>
-void Replace(std::shared_ptr<E>& slot, std::shared_ptr<E> event) {
-    if (event)
-        slot = std::move(event);
 }
 
 // Characters, not bytes: a one-letter name in a multi-byte encoding still counts as one.
@@ -76,31 +61,29 @@ std::size_t CharacterCount(const std::string& text) {
 // ---------------------------------------------------------------------------
 
 VolumeFileLoader::VolumeFileLoader(bool isOther, std::string tempDataPath)
-    : isOther_(isOther),
-      tempDataPath_(std::move(tempDataPath)),
-      overlayPathChanged_(std::make_shared<StringEvent>()) {
+    : isOther_(isOther), tempDataPath_(std::move(tempDataPath)) {
     TheShared();  // the class's static events exist from its first use on
 }
 
 VolumeFileLoader::~VolumeFileLoader() = default;
 
 StringEvent& VolumeFileLoader::dataPathChanged() {
-    return *TheShared().dataPathChanged;
+    return TheShared().dataPathChanged.get();
 }
 void VolumeFileLoader::SetDataPathChanged(std::shared_ptr<StringEvent> event) {
-    Replace(TheShared().dataPathChanged, std::move(event));
+    TheShared().dataPathChanged.Replace(std::move(event));
 }
 FloatEvent& VolumeFileLoader::LoadingProgressChanged() {
-    return *TheShared().loadingProgressChanged;
+    return TheShared().loadingProgressChanged.get();
 }
 void VolumeFileLoader::SetLoadingProgressChanged(std::shared_ptr<FloatEvent> event) {
-    Replace(TheShared().loadingProgressChanged, std::move(event));
+    TheShared().loadingProgressChanged.Replace(std::move(event));
 }
 BoolEvent& VolumeFileLoader::LoadingComplete() {
-    return *TheShared().loadingComplete;
+    return TheShared().loadingComplete.get();
 }
 void VolumeFileLoader::SetLoadingComplete(std::shared_ptr<BoolEvent> event) {
-    Replace(TheShared().loadingComplete, std::move(event));
+    TheShared().loadingComplete.Replace(std::move(event));
 }
 
 // ---- Properties
@@ -110,18 +93,14 @@ void VolumeFileLoader::SetDataPath(std::string path) {
     if (path == dataPath_)
         return;
     dataPath_ = std::move(path);
-    Raise(TheShared().dataPathChanged, dataPath_);
+    TheShared().dataPathChanged.Raise(dataPath_);
 }
 
 void VolumeFileLoader::SetOverlayPath(std::optional<std::string> path) {
     if (path == overlayPath_)
         return;
     overlayPath_ = std::move(path);
-    Raise(overlayPathChanged_, overlayPath_.value_or(std::string()));
-}
-
-void VolumeFileLoader::SetOverlayPathChanged(std::shared_ptr<StringEvent> event) {
-    Replace(overlayPathChanged_, std::move(event));
+    overlayPathChanged_.Raise(overlayPath_.value_or(std::string()));
 }
 
 // ---- Steps
@@ -151,7 +130,7 @@ void VolumeFileLoader::OnDestroy() {
 
 void VolumeFileLoader::OpenScan(const std::string& firstFrame) {
     if (firstFrame == dataPath_) {
-        Raise(TheShared().loadingComplete, true);
+        TheShared().loadingComplete.Raise(true);
         return;
     }
     SetDataPath(firstFrame);
@@ -241,7 +220,7 @@ Engine::Routine VolumeFileLoader::LoadFiles() {
 void VolumeFileLoader::LoadComplete(bool success) {
     if (!success)
         SetDataPath(std::string());
-    Raise(TheShared().loadingComplete, success);
+    TheShared().loadingComplete.Raise(success);
 }
 
 void VolumeFileLoader::CheckTempFile(bool val) {

@@ -24,6 +24,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
+#include "engine/core/ObservedProperty.h"
 #include "engine/core/Routine.h"
 #include "foundation/Events.h"
 #include "foundation/VolumeFileLoadingMessages.h"
@@ -83,8 +84,10 @@ public:
     // Not loaded. The setter raises OverlayPathChanged with the new path ("" for none) when it differs.
     const std::optional<std::string>& OverlayPath() const { return overlayPath_; }
     void SetOverlayPath(std::optional<std::string> path);
-    StringEvent& OverlayPathChanged() const { return *overlayPathChanged_; }
-    void SetOverlayPathChanged(std::shared_ptr<StringEvent> event);
+    StringEvent& OverlayPathChanged() const { return overlayPathChanged_.get(); }
+    void SetOverlayPathChanged(std::shared_ptr<StringEvent> event) {
+        overlayPathChanged_.Replace(std::move(event));
+    }
 
     bool IsOther() const { return isOther_; }
     const std::string& TempDataPath() const { return tempDataPath_; }
@@ -121,7 +124,7 @@ private:
     std::string tempDataPath_;
     std::string dataPath_ = "Assets/";
     std::optional<std::string> overlayPath_;
-    std::shared_ptr<StringEvent> overlayPathChanged_;
+    Engine::EventSlot<StringEvent> overlayPathChanged_;
     Engine::Handle<VolumeComponent> volumeComponent_;
     // The volume of the last successful load.
     std::optional<Volume> dataVolume_;

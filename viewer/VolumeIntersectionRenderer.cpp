@@ -190,10 +190,9 @@ void VolumeIntersectionRenderer::OnRenderImage(const std::shared_ptr<RenderTextu
     VolumeComponent& volume = *volumeComponent;
     Engine::SceneObject& object = volume.sceneObject();
     object.SetLayer(volumeLayer_);
-    auto image =
-        RenderTexture::GetTemporary(VolumeRenderer::scaledSide(source->width(), volume.resolution()),
-                                    VolumeRenderer::scaledSide(source->height(), volume.resolution()), 0,
-                                    Engine::TextureFormat::RGBAFloat);
+    const Engine::TemporaryTarget image(VolumeRenderer::scaledSide(source->width(), volume.resolution()),
+                                        VolumeRenderer::scaledSide(source->height(), volume.resolution()), 0,
+                                        Engine::TextureFormat::RGBAFloat);
     Engine::Camera& cam = *volumeCam_;
     cam.CopyFrom(*view);
     cam.SetClearFlags(Engine::CameraClearFlags::SolidColor);
@@ -204,8 +203,6 @@ void VolumeIntersectionRenderer::OnRenderImage(const std::shared_ptr<RenderTextu
     Material& m = *rayIntersectMaterial_;
     VolumeRenderer::setDataGroup(m, volume);
     VolumeRenderer::setOverlayGroup(m, volume);
-    const float valueSpan = volume.valueRangeMax() - volume.valueRangeMin();
-    const float gradientSpan = volume.gradientRangeMax() - volume.gradientRangeMin();
     m.SetTexture("data3D", volume.data());
     m.SetTexture("rayOffset2D", volume.rayOffset());
     m.SetColor("dataChannelWeight", volume.dataChannelWeight());
@@ -215,34 +212,24 @@ void VolumeIntersectionRenderer::OnRenderImage(const std::shared_ptr<RenderTextu
     m.SetFloat("nearClipPlane", cam.nearClipPlane());
     m.SetFloat("contrast", VolumeRenderer::contrastFactor(volume.contrast()));
     m.SetFloat("brightness", volume.brightness());
-    m.SetFloat("valueRangeMin", volume.valueRangeMin());
-    m.SetFloat("valueRangeMax", volume.valueRangeMax());
-    m.SetFloat("cutValueRangeMin", (volume.cutValueRangeMin() - volume.valueRangeMin()) / valueSpan);
-    m.SetFloat("cutValueRangeMax", (volume.cutValueRangeMax() - volume.valueRangeMin()) / valueSpan);
-    m.SetFloat("gradientRangeMin", volume.gradientRangeMin());
-    m.SetFloat("gradientRangeMax", volume.gradientRangeMax());
-    m.SetFloat("cutGradientRangeMin",
-               (volume.cutGradientRangeMin() - volume.gradientRangeMin()) / gradientSpan);
-    m.SetFloat("cutGradientRangeMax",
-               (volume.cutGradientRangeMax() - volume.gradientRangeMin()) / gradientSpan);
+    VolumeRenderer::setWindowProperties(m, volume);
     m.SetVector("planeNormal", Engine::Vector4(planeNormal_.x, planeNormal_.y, planeNormal_.z, 0));
     m.SetFloat("planeOffset", inversePlane ? -planeOffset_ : planeOffset_);
 
-    cam.SetTargetTexture(image);
+    cam.SetTargetTexture(image.get());
     Engine::Handle<Engine::MeshRenderer> renderer = object.GetComponent<Engine::MeshRenderer>();
     if (renderer)
         renderer->SetMaterial(rayIntersectMaterial_);
     if (intersectMat_ && intersectMat_->material())
-        intersectMat_->material()->SetMainTexture(image);
+        intersectMat_->material()->SetMainTexture(image.get());
     cam.Render();
     if (renderer)
         renderer->SetMaterial(volumePlaceholderMaterial_);
     object.SetLayer(Engine::Layers::kDefault);
     cam.SetTargetTexture(nullptr);
 
-    blendVolumeMaterial_->SetTexture("_VolumeTex", image);
+    blendVolumeMaterial_->SetTexture("_VolumeTex", image.get());
     Engine::Graphics::Blit(source, destination, blendVolumeMaterial_);
-    RenderTexture::ReleaseTemporary(image);
 }
 
 }  // namespace Tavrisk

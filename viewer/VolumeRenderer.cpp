@@ -38,44 +38,27 @@ float AsFloat(auto enumeration) {
 
 }  // namespace
 
-// ---- Settings ----
-
-void VolumeRenderer::SetEnableCulling(bool value) {
-    if (value == enableCulling_)
-        return;
-    enableCulling_ = value;
-    enableCullingChanged_->Invoke(value);
-}
-
-void VolumeRenderer::SetEnableDepthTest(bool value) {
-    if (value == enableDepthTest_)
-        return;
-    enableDepthTest_ = value;
-    enableDepthTestChanged_->Invoke(value);
-}
-
-void VolumeRenderer::SetLeap(float value) {
-    if (value == leap_)
-        return;
-    leap_ = value;
-    leapChanged_->Invoke(value);
-}
-
-void VolumeRenderer::SetVolumeObjects(std::vector<Engine::Handle<VolumeComponent>> value) {
-    if (value == volumeObjects_)
-        return;
-    volumeObjects_ = std::move(value);
-    volumeObjectsChanged_->Invoke();
-}
-
 // ---- Shader interface ----
 
 bool VolumeRenderer::gradientCutActive(const VolumeComponent& volume) {
-    // The same fractions the programs receive; an empty range (not a number) cuts nothing.
-    const float span = volume.gradientRangeMax() - volume.gradientRangeMin();
-    const float from = (volume.cutGradientRangeMin() - volume.gradientRangeMin()) / span;
-    const float to = (volume.cutGradientRangeMax() - volume.gradientRangeMin()) / span;
-    return from > 0.0f || to < 1.0f;
+    return volume.cutGradientRangeMin() > 0.0f || volume.cutGradientRangeMax() < 1.0f;
+}
+
+void VolumeRenderer::setWindowProperties(Material& material, const VolumeComponent& volume) {
+    const float valueMin = volume.valueRangeMin(), valueMax = volume.valueRangeMax();
+    const float gradientMin = volume.gradientRangeMin(), gradientMax = volume.gradientRangeMax();
+    material.SetFloat("valueRangeMin", valueMin);
+    material.SetFloat("valueRangeMax", valueMax);
+    material.SetFloat("cutValueRangeMin",
+                      VolumeUtilities::windowFraction(volume.cutValueRangeMin(), valueMin, valueMax));
+    material.SetFloat("cutValueRangeMax",
+                      VolumeUtilities::windowFraction(volume.cutValueRangeMax(), valueMin, valueMax));
+    material.SetFloat("gradientRangeMin", gradientMin);
+    material.SetFloat("gradientRangeMax", gradientMax);
+    material.SetFloat("cutGradientRangeMin", VolumeUtilities::windowFraction(volume.cutGradientRangeMin(),
+                                                                             gradientMin, gradientMax));
+    material.SetFloat("cutGradientRangeMax", VolumeUtilities::windowFraction(volume.cutGradientRangeMax(),
+                                                                             gradientMin, gradientMax));
 }
 
 void VolumeRenderer::setDataGroup(Material& material, const VolumeComponent& volume) {
@@ -180,11 +163,11 @@ void VolumeRenderer::SetVolumeProperties(const VolumeComponent& volume,
     if (setOverlayGroup(m, volume))
         SetKeyword(m, K::OVERLAY_VOIDS_CULLING, volume.overlayVoidsCulling());
 
-    SetKeyword(m, K::DEPTH_TEST, enableDepthTest_);
-    if (enableDepthTest_)
+    SetKeyword(m, K::DEPTH_TEST, enableDepthTest());
+    if (enableDepthTest())
         m.SetTexture("depth2D", depth);
 
-    if (enableCulling_) {
+    if (enableCulling()) {
         SetKeyword(m, K::INVERT_CULLING, volume.invertCulling());
         SetKeyword(m, K::CULLING, !volume.invertCulling());
         m.SetTexture("cullFront2D", front);
@@ -216,28 +199,17 @@ void VolumeRenderer::SetVolumeProperties(const VolumeComponent& volume,
         m.DisableKeyword(K::TF_LIGHT);
     }
 
-    const float valueSpan = volume.valueRangeMax() - volume.valueRangeMin();
-    const float gradientSpan = volume.gradientRangeMax() - volume.gradientRangeMin();
     m.SetTexture("data3D", volume.data());
     m.SetTexture("rayOffset2D", volume.rayOffset());
     m.SetColor("dataChannelWeight", volume.dataChannelWeight());
-    m.SetFloat("leap", leap_);
+    m.SetFloat("leap", leap());
     m.SetFloat("maxSamples", static_cast<float>(volume.maxSamples()));
     m.SetFloat("focalLength", focalLength(volumeCam_->fieldOfView()));
     m.SetFloat("nearClipPlane", volumeCam_->nearClipPlane());
     m.SetFloat("opacity", volume.opacity());
     m.SetFloat("contrast", contrastFactor(volume.contrast()));
     m.SetFloat("brightness", volume.brightness());
-    m.SetFloat("valueRangeMin", volume.valueRangeMin());
-    m.SetFloat("valueRangeMax", volume.valueRangeMax());
-    m.SetFloat("cutValueRangeMin", (volume.cutValueRangeMin() - volume.valueRangeMin()) / valueSpan);
-    m.SetFloat("cutValueRangeMax", (volume.cutValueRangeMax() - volume.valueRangeMin()) / valueSpan);
-    m.SetFloat("gradientRangeMin", volume.gradientRangeMin());
-    m.SetFloat("gradientRangeMax", volume.gradientRangeMax());
-    m.SetFloat("cutGradientRangeMin",
-               (volume.cutGradientRangeMin() - volume.gradientRangeMin()) / gradientSpan);
-    m.SetFloat("cutGradientRangeMax",
-               (volume.cutGradientRangeMax() - volume.gradientRangeMin()) / gradientSpan);
+    setWindowProperties(m, volume);
     m.SetFloat("hideZeros", volume.hideZeros() ? 1.0f : 0.0f);
     m.SetFloat("maxSlices", volume.maxSlices());
 }
@@ -245,14 +217,14 @@ void VolumeRenderer::SetVolumeProperties(const VolumeComponent& volume,
 void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
                                    const std::shared_ptr<RenderTexture>& destination) {
     Engine::Handle<Engine::Camera> view = sceneObject().GetComponent<Engine::Camera>();
-    const auto n = static_cast<std::int32_t>(volumeObjects_.size());
+    const auto n = static_cast<std::int32_t>(volumeObjects().size());
     std::vector<float> distances(static_cast<std::size_t>(n));
     std::vector<std::int32_t> order(static_cast<std::size_t>(n));
     const Engine::Vector3 eye = transform().position();
     const Engine::Vector3 forward = transform().forward();
     for (std::int32_t i = 0; i < n; ++i) {
         order[static_cast<std::size_t>(i)] = i;
-        const Engine::Handle<VolumeComponent>& v = volumeObjects_[static_cast<std::size_t>(i)];
+        const Engine::Handle<VolumeComponent>& v = volumeObjects()[static_cast<std::size_t>(i)];
         // A volume that is gone sorts like one at the eye; it is skipped when its turn comes.
         distances[static_cast<std::size_t>(i)] =
             v ? Engine::Vector3::Dot(v->transform().position() - eye, forward) : 0.0f;
@@ -270,19 +242,19 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
     cam.SetRect(Engine::Rect(0, 0, 1, 1));
     cam.SetBackgroundColor(Engine::Color(0, 0, 0, 1));
     const int width = source->width(), height = source->height();
-    std::shared_ptr<RenderTexture> front, back, depth;
-    if (enableCulling_) {
-        front = RenderTexture::GetTemporary(width, height, 24, TextureFormat::RFloat);
-        back = RenderTexture::GetTemporary(width, height, 24, TextureFormat::RFloat);
-        cam.SetTargetTexture(front);
+    Engine::TemporaryTarget front, back, depth;
+    if (enableCulling()) {
+        front = Engine::TemporaryTarget(width, height, 24, TextureFormat::RFloat);
+        back = Engine::TemporaryTarget(width, height, 24, TextureFormat::RFloat);
+        cam.SetTargetTexture(front.get());
         cam.RenderWithShader(cullDepthFrontShader_, "VolumeTag");
-        cam.SetTargetTexture(back);
+        cam.SetTargetTexture(back.get());
         cam.RenderWithShader(cullDepthBackShader_, "VolumeTag");
     }
-    if (enableDepthTest_) {
+    if (enableDepthTest()) {
         cam.SetBackgroundColor(Engine::Color(1, 1, 1, 1));
-        depth = RenderTexture::GetTemporary(width, height, 24, TextureFormat::RFloat);
-        cam.SetTargetTexture(depth);
+        depth = Engine::TemporaryTarget(width, height, 24, TextureFormat::RFloat);
+        cam.SetTargetTexture(depth.get());
         cam.RenderWithShader(opaqueDepthShader_, "RenderType");
     }
     cam.SetBackgroundColor(Engine::Color(0, 0, 0, 0));
@@ -291,17 +263,16 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
     bool blended = false;
     for (std::int32_t k = n - 1; k >= 0; --k) {
         const Engine::Handle<VolumeComponent>& v =
-            volumeObjects_[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+            volumeObjects()[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
         if (!v || !VolumeComponent::active())
             continue;
         Engine::SceneObject& object = v->sceneObject();
         Engine::Handle<Engine::MeshRenderer> renderer = object.GetComponent<Engine::MeshRenderer>();
         object.SetLayer(volumeLayer_);
-        auto image =
-            RenderTexture::GetTemporary(scaledSide(width, v->resolution()),
-                                        scaledSide(height, v->resolution()), 0, TextureFormat::RGBAFloat);
-        SetVolumeProperties(*v, depth, front, back);
-        cam.SetTargetTexture(image);
+        const Engine::TemporaryTarget image(scaledSide(width, v->resolution()),
+                                            scaledSide(height, v->resolution()), 0, TextureFormat::RGBAFloat);
+        SetVolumeProperties(*v, depth.get(), front.get(), back.get());
+        cam.SetTargetTexture(image.get());
         if (renderer)
             renderer->SetMaterial(rayCastMaterial_);
         cam.Render();
@@ -309,22 +280,19 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
             renderer->SetMaterial(volumePlaceholderMaterial_);
         object.SetLayer(Engine::Layers::kDefault);
 
-        blendVolumeMaterial_->SetTexture("_VolumeTex", image);
+        blendVolumeMaterial_->SetTexture("_VolumeTex", image.get());
         Engine::Graphics::Blit(source, destination, blendVolumeMaterial_);
         Engine::Graphics::Blit(destination, source);
-        RenderTexture::ReleaseTemporary(image);
         blended = true;
     }
     // Every listed volume was gone: the picture still has to reach the destination.
     if (!blended)
         Engine::Graphics::Blit(source, destination);
     cam.SetTargetTexture(nullptr);
-    if (enableDepthTest_)
-        RenderTexture::ReleaseTemporary(depth);
-    if (enableCulling_) {
-        RenderTexture::ReleaseTemporary(front);
-        RenderTexture::ReleaseTemporary(back);
-    }
+    // In this order, so that the pool hands the same targets to the same passes next frame.
+    depth.Release();
+    front.Release();
+    back.Release();
 }
 
 }  // namespace Tavrisk

@@ -20,6 +20,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/ObservedProperty.h"
 #include "foundation/Events.h"
 
 namespace Engine {
@@ -37,39 +38,13 @@ public:
 
     // ---- Settings: each setter stores and raises its event only when the value differs; the event
     // setters ignore null ----
-    bool enableCulling() const { return enableCulling_; }
-    void SetEnableCulling(bool value);
-    BoolEvent& enableCullingChanged() const { return *enableCullingChanged_; }
-    void SetEnableCullingChanged(std::shared_ptr<BoolEvent> event) {
-        if (event)
-            enableCullingChanged_ = std::move(event);
-    }
-
-    bool enableDepthTest() const { return enableDepthTest_; }
-    void SetEnableDepthTest(bool value);
-    BoolEvent& enableDepthTestChanged() const { return *enableDepthTestChanged_; }
-    void SetEnableDepthTestChanged(std::shared_ptr<BoolEvent> event) {
-        if (event)
-            enableDepthTestChanged_ = std::move(event);
-    }
-
+    TAVRISK_OBSERVED_PROPERTY(bool, enableCulling, EnableCulling, BoolEvent, Exact, true)
+    TAVRISK_OBSERVED_PROPERTY(bool, enableDepthTest, EnableDepthTest, BoolEvent, Exact, true)
     // Stride over empty space in base steps, offered from 1 to 4; compared exactly.
-    float leap() const { return leap_; }
-    void SetLeap(float value);
-    FloatEvent& leapChanged() const { return *leapChanged_; }
-    void SetLeapChanged(std::shared_ptr<FloatEvent> event) {
-        if (event)
-            leapChanged_ = std::move(event);
-    }
-
+    TAVRISK_OBSERVED_PROPERTY(float, leap, Leap, FloatEvent, Exact, 3.0f)
     // The volumes drawn; a list with other entries (by identity) counts as a change.
-    const std::vector<Engine::Handle<VolumeComponent>>& volumeObjects() const { return volumeObjects_; }
-    void SetVolumeObjects(std::vector<Engine::Handle<VolumeComponent>> value);
-    EmptyEvent& volumeObjectsChanged() const { return *volumeObjectsChanged_; }
-    void SetVolumeObjectsChanged(std::shared_ptr<EmptyEvent> event) {
-        if (event)
-            volumeObjectsChanged_ = std::move(event);
-    }
+    TAVRISK_OBSERVED_PROPERTY(std::vector<Engine::Handle<VolumeComponent>>, volumeObjects, VolumeObjects,
+                              EmptyEvent, Exact)
 
     // ---- What the component made when it started (null before, or when it switched itself off) ----
     const std::shared_ptr<Engine::Material>& rayCastMaterial() const { return rayCastMaterial_; }
@@ -81,10 +56,15 @@ public:
 
     // ---- The shader interface shared with the slice renderer ----
     // The data group: RGBA_DATA, or TF_DATA / TF_DATA_2D with "tfData2D" and "tfDataBlendMode", or none.
-    // Also GRADIENT_CUT, on for scalar data whose gradient cut is narrower than its full range.
+    // Also GRADIENT_CUT, on for scalar data whose gradient cut is narrower than 0..1.
     static void setDataGroup(Engine::Material& material, const VolumeComponent& volume);
-    // Whether the gradient cut, as fractions of the gradient range, leaves anything out.
+    // Whether the gradient cut leaves anything out. The programs cut by the gradient itself (the cut bounds
+    // handed over as fractions of the gradient window, the samples mapped by the same window), so whether
+    // anything is cut depends on the cut alone: gradients lie in 0..1, whatever the window.
     static bool gradientCutActive(const VolumeComponent& volume);
+    // The value and gradient windows with their cut bounds as fractions of the windows
+    // (VolumeUtilities::windowFraction: an empty window is a threshold, never a division by zero).
+    static void setWindowProperties(Engine::Material& material, const VolumeComponent& volume);
     // The overlay pair RGBA_OVERLAY / TF_OVERLAY with their properties; true when the overlay group is active
     // (an overlay set and its blend mode not Disabled), whatever the pair ends as.
     static bool setOverlayGroup(Engine::Material& material, const VolumeComponent& volume);
@@ -107,16 +87,6 @@ private:
                              const std::shared_ptr<Engine::RenderTexture>& depth,
                              const std::shared_ptr<Engine::RenderTexture>& front,
                              const std::shared_ptr<Engine::RenderTexture>& back);
-
-    bool enableCulling_ = true;
-    bool enableDepthTest_ = true;
-    float leap_ = 3.0f;
-    std::vector<Engine::Handle<VolumeComponent>> volumeObjects_;
-    // Events are held shared so that the scene can hand in its own (the setters take any non-null one).
-    std::shared_ptr<BoolEvent> enableCullingChanged_ = std::make_shared<BoolEvent>();
-    std::shared_ptr<BoolEvent> enableDepthTestChanged_ = std::make_shared<BoolEvent>();
-    std::shared_ptr<FloatEvent> leapChanged_ = std::make_shared<FloatEvent>();
-    std::shared_ptr<EmptyEvent> volumeObjectsChanged_ = std::make_shared<EmptyEvent>();
 
     int volumeLayer_ = -1;
     int volumeLayerMask_ = 0;

@@ -38,8 +38,8 @@ public:
     static constexpr const char* INVERT_CULLING = "TESSARIL_INVERT_CULLING";
     static constexpr const char* LIGHT = "TESSARIL_LIGHT";
     static constexpr const char* TF_LIGHT = "TESSARIL_TF_LIGHT";
-    // Switched on with scalar data whose gradient cut is narrower than its full range, so that the programs
-    // fetch gradients only where a cut needs them (TF_DATA_2D always does).
+    // Switched on with scalar data whose gradient cut is narrower than 0..1 (gradients lie in 0..1), so that
+    // the programs fetch gradients only where a cut needs them (TF_DATA_2D always does).
     static constexpr const char* GRADIENT_CUT = "TESSARIL_GRADIENT_CUT";
     // Measurements only: the ray caster writes the number of samples it took instead of a colour.
     static constexpr const char* SAMPLE_COUNT = "TESSARIL_SAMPLE_COUNT";

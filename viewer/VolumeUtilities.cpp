@@ -103,4 +103,10 @@ std::vector<std::int32_t> VolumeUtilities::linspace(std::int32_t StartValue, std
     return values;
 }
 
+float VolumeUtilities::windowFraction(float value, float min, float max) {
+    if (max == min)
+        return value < min ? 0.0f : 1.0f;
+    return (value - min) / (max - min);
+}
+
 }  // namespace Tavrisk

@@ -1,5 +1,5 @@
-// VolumeUtilities: small array helpers of the volume renderer: sorting depths with an index array that
-// travels along, and evenly spaced integers.
+// VolumeUtilities: small helpers of the volume renderer: sorting depths with an index array that travels
+// along, evenly spaced integers, and where a value lies in a window.
 //
 // Stateless; any thread.
 #pragma once
@@ -24,6 +24,12 @@ public:
     // std::invalid_argument for a negative count.
     static std::vector<std::int32_t> linspace(std::int32_t StartValue, std::int32_t EndValue,
                                               std::int32_t numberofpoints);
+
+    // Where `value` lies in the window `min`..`max` as a fraction: 0 at `min`, 1 at `max`. An empty window
+    // (`min` = `max`) is a hard threshold at its value, 0 below it and 1 at and above it, computed without a
+    // division by zero; the volume programs map samples by the same rule, and the histogram's shades follow
+    // it.
+    static float windowFraction(float value, float min, float max);
 };
 
 }  // namespace Tavrisk

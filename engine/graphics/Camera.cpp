@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsContext.h"
@@ -232,10 +233,13 @@ void Camera::RenderInternal(const std::shared_ptr<Shader>& replacement, const st
     }
     const int width = static_cast<int>(pixels.width), height = static_cast<int>(pixels.height);
 
+    // With image steps the camera draws into a pooled target, which the chain below hands on and gives back.
+    TemporaryTarget steps;
     std::shared_ptr<RenderTexture> picture = target;
     Rect drawRect = pixels;
     if (!imageSteps.empty()) {
-        picture = RenderTexture::GetTemporary(width, height, 24, target->format());
+        steps = TemporaryTarget(width, height, 24, target->format());
+        picture = steps.get();
         drawRect = Rect(0, 0, pixels.width, pixels.height);
     }
 
@@ -282,18 +286,18 @@ void Camera::RenderInternal(const std::shared_ptr<Shader>& replacement, const st
     const bool wholeTarget = drawRect.width == static_cast<float>(target->width()) &&
                              drawRect.height == static_cast<float>(target->height()) && pixels.x == 0 &&
                              pixels.y == 0;
-    std::shared_ptr<RenderTexture> source = picture;
+    // `steps` holds the picture the next step reads; each step's result replaces it (giving the old one back).
     for (std::size_t i = 0; i < imageSteps.size(); ++i) {
         const bool last = i + 1 == imageSteps.size();
-        std::shared_ptr<RenderTexture> destination =
-            last && wholeTarget ? target : RenderTexture::GetTemporary(width, height, 24, target->format());
-        imageSteps[i]->OnRenderImage(source, destination);
-        RenderTexture::ReleaseTemporary(source);
-        source = destination;
+        TemporaryTarget next;
+        if (!(last && wholeTarget))
+            next = TemporaryTarget(width, height, 24, target->format());
+        imageSteps[i]->OnRenderImage(steps.get(), next ? next.get() : target);
+        steps = std::move(next);
     }
     if (!wholeTarget) {
-        Graphics::BlitToRect(source, target, pixels);
-        RenderTexture::ReleaseTemporary(source);
+        Graphics::BlitToRect(steps.get(), target, pixels);
+        steps.Release();
     }
 }
 

@@ -133,10 +133,9 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
     const std::shared_ptr<RenderTexture> target = destination ? destination : ScreenTarget();
     if (source && source.get() == target.get()) {
         // Sampling the target being drawn is undefined: copy it aside first.
-        auto aside = RenderTexture::GetTemporary(target->width(), target->height(), 0, target->format());
-        Blit(source, aside, nullptr);
-        Blit(aside, target, material);
-        RenderTexture::ReleaseTemporary(aside);
+        const TemporaryTarget aside(target->width(), target->height(), 0, target->format());
+        Blit(source, aside.get(), nullptr);
+        Blit(aside.get(), target, material);
         return;
     }
     const std::shared_ptr<Material>& used = material ? material : CopyMaterial();

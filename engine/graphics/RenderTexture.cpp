@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/ImageCodec.h"
@@ -151,6 +152,22 @@ void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& targe
     pool.taken.erase(found);
     pool.free[PoolKey(target->width_, target->height_, target->depthBits_, target->format_)].push_back(
         target);
+}
+
+TemporaryTarget::TemporaryTarget(int width, int height, int depthBits, TextureFormat format)
+    : target_(RenderTexture::GetTemporary(width, height, depthBits, format)) {}
+
+TemporaryTarget& TemporaryTarget::operator=(TemporaryTarget&& other) noexcept {
+    if (this != &other) {
+        Release();
+        target_ = std::move(other.target_);
+    }
+    return *this;
+}
+
+void TemporaryTarget::Release() {
+    if (target_)
+        RenderTexture::ReleaseTemporary(std::exchange(target_, nullptr));
 }
 
 std::shared_ptr<Texture2D> RenderTexture::ReadPixels() {

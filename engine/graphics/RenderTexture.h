@@ -3,13 +3,15 @@
 //
 // The GL objects are made by `Create()` or on first use. `GetTemporary` / `ReleaseTemporary` keep a pool of
 // targets keyed by size, depth bits and format: a released target is handed out again for the same key, and
-// giving back a target that the pool did not hand out (or one already given back) does nothing. `ReadPixels`
-// reads the target back into a Texture2D, bottom row first; `WritePNG` writes it as a PNG with the top row
-// first. Main thread only.
+// giving back a target that the pool did not hand out (or one already given back) does nothing. A
+// `TemporaryTarget` holds one pooled target and gives it back when it goes out of scope, so that a pass that
+// throws leaves nothing checked out. `ReadPixels` reads the target back into a Texture2D, bottom row first;
+// `WritePNG` writes it as a PNG with the top row first. Main thread only.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Texture.h"
@@ -57,6 +59,29 @@ private:
     GLObject depth_;
     GLObject framebuffer_;
     bool failed_ = false;
+};
+
+// Owns one target taken from the pool of temporary targets and gives it back when it goes out of scope (or
+// at Release()). Move-only; an empty owner (default-made or moved from) holds nothing and gives back nothing.
+class TemporaryTarget {
+public:
+    TemporaryTarget() = default;
+    // Takes a target of this key from the pool (RenderTexture::GetTemporary).
+    TemporaryTarget(int width, int height, int depthBits = 0, TextureFormat format = TextureFormat::ARGB32);
+    ~TemporaryTarget() { Release(); }
+    TemporaryTarget(TemporaryTarget&& other) noexcept : target_(std::move(other.target_)) {}
+    TemporaryTarget& operator=(TemporaryTarget&& other) noexcept;
+    TemporaryTarget(const TemporaryTarget&) = delete;
+    TemporaryTarget& operator=(const TemporaryTarget&) = delete;
+
+    const std::shared_ptr<RenderTexture>& get() const { return target_; }
+    RenderTexture* operator->() const { return target_.get(); }
+    explicit operator bool() const { return static_cast<bool>(target_); }
+    // Gives the target back now; the owner is empty afterwards.
+    void Release();
+
+private:
+    std::shared_ptr<RenderTexture> target_;
 };
 
 }  // namespace Engine

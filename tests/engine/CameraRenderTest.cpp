@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,32 @@ void main() { c = vec4(1.0 - texture(_MainTex, uv).rgb, 1.0); }
     pixels = target->ReadPixels();
     EXPECT_COLOR_NEAR(pixels->GetPixel(70, 2), Color::cyan);
     EXPECT_COLOR_NEAR(pixels->GetPixel(2, 2), Color::yellow);  // the earlier picture, untouched
+}
+
+// An image step that fails part-way, after it has seen the pooled picture it reads.
+class ThrowingStep : public Component, public CameraCallbacks {
+public:
+    bool HasImageStep() const override { return true; }
+    void OnRenderImage(const std::shared_ptr<RenderTexture>& source,
+                       const std::shared_ptr<RenderTexture>&) override {
+        seen = source;
+        throw std::runtime_error("step failed");
+    }
+    std::shared_ptr<RenderTexture> seen;
+};
+
+TEST_F(CameraRenderTest, AnImageStepThatThrowsLeavesNoTemporaryTargetCheckedOut) {
+    auto target = std::make_shared<RenderTexture>(32, 32, 24);
+    Handle<Camera> camera = MakeCamera({0, 0, -3}, target);
+    camera->SetEnabled(false);
+    camera->SetRect(Rect(0, 0, 0.5f, 1));  // a partial viewport: the chain also takes a result target
+    Handle<ThrowingStep> step = camera->sceneObject().AddComponent<ThrowingStep>();
+    EXPECT_THROW(camera->Render(), std::runtime_error);
+    ASSERT_NE(step->seen, nullptr);
+    // Both the picture and the result target went back: the pool hands them out again.
+    auto a = RenderTexture::GetTemporary(16, 32, 24, target->format());
+    auto b = RenderTexture::GetTemporary(16, 32, 24, target->format());
+    EXPECT_TRUE(a == step->seen || b == step->seen);
 }
 
 TEST_F(CameraRenderTest, TheScreenTargetTakesCamerasWithoutATargetAndTheViewportIsInItsPixels) {

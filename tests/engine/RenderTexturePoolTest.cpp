@@ -55,6 +55,35 @@ TEST_F(RenderTexturePoolTest, GivingBackATargetThePoolDidNotHandOutDoesNothing) 
     EXPECT_NE(b, taken);
 }
 
+TEST_F(RenderTexturePoolTest, ATemporaryTargetGivesItsTargetBackWhenItGoesOutOfScopeAndOnlyOnce) {
+    std::shared_ptr<RenderTexture> held;
+    {
+        const TemporaryTarget owner(8, 8, 0, TextureFormat::RFloat);
+        held = owner.get();
+        ASSERT_TRUE(owner);
+        EXPECT_EQ(owner->format(), TextureFormat::RFloat);
+        EXPECT_NE(RenderTexture::GetTemporary(8, 8, 0, TextureFormat::RFloat), held);  // still checked out
+    }
+    EXPECT_EQ(RenderTexture::GetTemporary(8, 8, 0, TextureFormat::RFloat), held);
+
+    // Moving hands the target on: the moved-from owner gives back nothing, the new one gives it back once.
+    TemporaryTarget first(4, 4);
+    const std::shared_ptr<RenderTexture> target = first.get();
+    TemporaryTarget second = std::move(first);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.get(), target);
+    TemporaryTarget third(4, 4);
+    const std::shared_ptr<RenderTexture> replaced = third.get();
+    third = std::move(second);  // the target `third` held goes back
+    EXPECT_EQ(third.get(), target);
+    EXPECT_EQ(RenderTexture::GetTemporary(4, 4), replaced);
+    third.Release();
+    third.Release();
+    EXPECT_FALSE(third);
+    EXPECT_EQ(RenderTexture::GetTemporary(4, 4), target);
+    EXPECT_NE(RenderTexture::GetTemporary(4, 4), target);
+}
+
 TEST_F(RenderTexturePoolTest, RefusesInvalidTargets) {
     EXPECT_THROW(RenderTexture(0, 8), std::invalid_argument);
     EXPECT_THROW(RenderTexture(8, 8, 32), std::invalid_argument);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -124,6 +125,115 @@ TEST_F(VolumeIntersectionRendererTest, TheTransverseSliceIsARampAndAMirroredView
     for (int y = 4; y < kSide; y += 12)
         for (int x = 0; x < kSide; x += 3)
             EXPECT_COLOR_NEAR(mirrored->GetPixel(x, y), plain->GetPixel(kSide - 1 - x, y)) << x << " " << y;
+}
+
+// Which pixels the slice covers (the slice pass clears to opaque black, which hides the background).
+std::vector<bool> Covered(const Texture2D& picture) {
+    std::vector<bool> mask;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            mask.push_back(!Engine::Testing::Near(picture.GetPixel(x, y), Color::black));
+    return mask;
+}
+
+struct Windows {
+    float valueMin, valueMax, gradientMin, gradientMax;
+};
+
+void SetWindows(VolumeComponent& v, const Windows& w) {
+    v.SetValueRangeMin(w.valueMin);
+    v.SetValueRangeMax(w.valueMax);
+    v.SetGradientRangeMin(w.gradientMin);
+    v.SetGradientRangeMax(w.gradientMax);
+}
+
+void SetCuts(VolumeComponent& v, float valueMin, float valueMax, float gradientMin, float gradientMax) {
+    v.SetCutValueRangeMin(valueMin);
+    v.SetCutValueRangeMax(valueMax);
+    v.SetCutGradientRangeMin(gradientMin);
+    v.SetCutGradientRangeMax(gradientMax);
+}
+
+// On a ramp whose gradient is 0.05 everywhere, what the cut removes follows the cut alone: a cut that
+// leaves out 0.05 removes the slice whatever the gradient window, and one that holds it keeps it.
+TEST_F(VolumeIntersectionRendererTest, TheGradientCutRemovesByTheGradientWhateverItsWindow) {
+    Load(Tavrisk::Testing::RampVolume(32));
+    struct Case {
+        float windowMin, windowMax, cutMin, cutMax;
+        bool kept;
+    };
+    const Case cases[] = {
+        {0.2f, 0.6f, 0.2f, 0.6f, false},  {0.2f, 0.6f, 0.21f, 0.6f, false}, {0.0f, 1.0f, 0.2f, 0.6f, false},
+        {0.2f, 0.6f, 0.0f, 0.6f, true},   {0.0f, 1.0f, 0.0f, 1.0f, true},   {0.2f, 0.6f, 0.0f, 1.0f, true},
+        {0.0f, 1.0f, 0.04f, 0.06f, true}, {0.0f, 1.0f, 0.06f, 1.0f, false}, {0.0f, 1.0f, 0.0f, 0.04f, false},
+    };
+    for (const Case& c : cases) {
+        SetWindows(*volume_, {0, 1, c.windowMin, c.windowMax});
+        SetCuts(*volume_, 0, 1, c.cutMin, c.cutMax);
+        Step();
+        auto picture = transverse_.target->ReadPixels();
+        for (auto [x, y] : {std::pair{24, 32}, {32, 32}, {40, 24}})
+            EXPECT_EQ(!Engine::Testing::Near(picture->GetPixel(x, y), Color::black), c.kept)
+                << "window " << c.windowMin << ".." << c.windowMax << " cut " << c.cutMin << ".." << c.cutMax;
+    }
+}
+
+// The same absolute cuts cover the same pixels under two different value and gradient windows, with a
+// transfer function of one colour (so that only the cuts decide what shows).
+TEST_F(VolumeIntersectionRendererTest, TheSameCutsCoverTheSamePixelsUnderOtherWindows) {
+    Load(Tavrisk::Testing::TwoSlopeVolume(32));
+    volume_->SetTfData(Tavrisk::Testing::FlatTransferFunction(Color::green));
+    volume_->SetTfDataBlendMode(VolumeBlendMode::Replace);
+    volume_->SetTf2D(true);
+    // The value cut removes both ends of the steep ramp, the gradient cut the shallow ramp.
+    SetCuts(*volume_, 0.2f, 0.8f, 0.04f, 1.0f);
+    std::vector<std::vector<bool>> masks;
+    for (const Windows& w : {Windows{0, 1, 0, 1}, Windows{0.3f, 0.7f, 0.02f, 0.3f}}) {
+        SetWindows(*volume_, w);
+        Step();
+        auto picture = transverse_.target->ReadPixels();
+        masks.push_back(Covered(*picture));
+        EXPECT_COLOR_NEAR(picture->GetPixel(32, 20), Color::green);  // the steep ramp's middle
+        EXPECT_COLOR_NEAR(picture->GetPixel(32, 44), Color::black);  // the shallow ramp, cut
+    }
+    EXPECT_EQ(masks[0], masks[1]);
+    EXPECT_GT(std::count(masks[0].begin(), masks[0].end(), true), 200);
+}
+
+// The 2D transfer function is looked up at the gradient's place in the gradient window, which the value
+// window does not move: 0.05 in the window 0..0.2 is a quarter of the way up, the red row's centre.
+TEST_F(VolumeIntersectionRendererTest, TheValueWindowDoesNotMoveTheGradientInTheTransferFunction) {
+    Load(Tavrisk::Testing::RampVolume(32));
+    volume_->SetTfData(Tavrisk::Testing::GradientRowsTransferFunction());
+    volume_->SetTfDataBlendMode(VolumeBlendMode::Replace);
+    volume_->SetTf2D(true);
+    for (const Windows& w : {Windows{0, 1, 0, 0.2f}, Windows{0.3f, 0.7f, 0, 0.2f}}) {
+        SetWindows(*volume_, w);
+        Step();
+        EXPECT_COLOR_NEAR(transverse_.target->ReadPixels()->GetPixel(32, 32), Color::red) << w.valueMin;
+    }
+}
+
+// An empty value window is a hard threshold at its value; the cut bounds reach the program finite.
+TEST_F(VolumeIntersectionRendererTest, AnEmptyValueWindowIsAHardThreshold) {
+    Load(Tavrisk::Testing::RampVolume(32));
+    SetWindows(*volume_, {0.5f, 0.5f, 0.3f, 0.3f});
+    SetCuts(*volume_, 0, 1, 0.2f, 0.6f);
+    Step();
+    const std::shared_ptr<Material>& m = transverse_.renderer->rayIntersectMaterial();
+    EXPECT_EQ(m->GetFloat("cutValueRangeMin"), 0.0f);
+    EXPECT_EQ(m->GetFloat("cutValueRangeMax"), 1.0f);
+    EXPECT_EQ(m->GetFloat("cutGradientRangeMin"), 0.0f);
+    EXPECT_EQ(m->GetFloat("cutGradientRangeMax"), 1.0f);
+    auto picture = transverse_.target->ReadPixels();
+    // The ramp crosses 0.5 in the middle: black on one side, white on the other (the view is mirrored).
+    const float left = Grey(*picture, 16, 32), right = Grey(*picture, 48, 32);
+    EXPECT_NEAR(std::min(left, right), 0.0f, 0.01f);
+    EXPECT_NEAR(std::max(left, right), 1.0f, 0.01f);
+    for (int x = 4; x < kSide - 4; x += 2) {
+        const float g = Grey(*picture, x, 32);
+        EXPECT_TRUE(g < 0.01f || g > 0.99f) << x << ": " << g;
+    }
 }
 
 TEST_F(VolumeIntersectionRendererTest, FourQuarterTurnsComeBackAndTheTransverseViewTurnsTheOtherWay) {

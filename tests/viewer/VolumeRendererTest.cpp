@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,9 +73,12 @@ protected:
         ASSERT_TRUE(volume->activate());
     }
 
-    // Renders one frame and reads the view's picture.
-    std::shared_ptr<Texture2D> Frame() {
+    // Renders one frame and reads the view's picture; with TAVRISK_TEST_PICTURES naming a folder, the
+    // picture is also written there as `name`.png, to be looked at.
+    std::shared_ptr<Texture2D> Frame(const std::string& name = "") {
         Step();
+        if (const char* folder = std::getenv("TAVRISK_TEST_PICTURES"); folder && !name.empty())
+            target_->WritePNG(std::filesystem::path(folder) / (name + ".png"));
         return target_->ReadPixels();
     }
 
@@ -219,6 +225,152 @@ TEST_F(VolumeRendererTest, InvertedCullingKeepsOnlyWhatLiesInsideTheCullingGeome
     EXPECT_TRUE(renderer_->rayCastMaterial()->IsKeywordEnabled(K::CULLING));
 }
 
+// ---- One picture per feature, on the sphere phantom (its centre pixel 64, 64; the rim near 64 + 20) ----
+
+TEST_F(VolumeRendererTest, LowOpacityLetsTheBackgroundShowThrough) {
+    Show(volume_, Tavrisk::Testing::SphereVolume());
+    const Color opaque = Frame("opacity-1")->GetPixel(64, 64);
+    volume_->SetOpacity(0.02f);
+    const Color faint = Frame("opacity-0.02")->GetPixel(64, 64);
+    EXPECT_TRUE(OpaqueGrey(opaque));
+    EXPECT_GT(faint.b, 0.3f) << Engine::Testing::Describe(faint);  // the blue background
+    EXPECT_LT(faint.r, opaque.r - 0.2f) << Engine::Testing::Describe(faint);
+}
+
+TEST_F(VolumeRendererTest, ContrastAndBrightnessMoveTheGreyOfTheSphere) {
+    Show(volume_, Tavrisk::Testing::SphereVolume());
+    const float plain = Frame("contrast-plain")->GetPixel(64, 64).r;
+    struct Case {
+        float contrast, brightness;
+        float low, high;  // the centre's grey
+    };
+    // Each sample's grey is (grey - 0.5) x factor + 0.5 + brightness, clamped: contrast -1 (factor 0) makes
+    // every sample 0.5, brightness shifts it, more contrast pushes the sphere's greys towards white.
+    const Case cases[] = {
+        {-1, 0, 0.47f, 0.53f},
+        {-1, 0.2f, 0.67f, 0.73f},
+        {0, -0.3f, plain - 0.33f, plain - 0.27f},
+        {0.5f, 0, plain + 0.1f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        volume_->SetContrast(c.contrast);
+        volume_->SetBrightness(c.brightness);
+        const Color centre =
+            Frame("contrast" + std::to_string(c.contrast) + "-brightness" + std::to_string(c.brightness))
+                ->GetPixel(64, 64);
+        EXPECT_GE(centre.r, c.low) << c.contrast << " " << c.brightness;
+        EXPECT_LE(centre.r, c.high) << c.contrast << " " << c.brightness;
+        EXPECT_NEAR(centre.g, centre.r, 0.01f);
+        EXPECT_LT(centre.b, centre.r + 0.05f);  // opaque: no background
+    }
+}
+
+TEST_F(VolumeRendererTest, WithHideZerosOffTheZerosAroundTheSphereShow) {
+    Show(volume_, Tavrisk::Testing::SphereVolume());
+    volume_->SetValueRangeMin(-0.5f);  // zeros map to a third of the window: grey and partly opaque
+    volume_->SetCutValueRangeMin(-0.5f);
+    EXPECT_COLOR_NEAR(Frame("hide-zeros-on")->GetPixel(64 + 28, 64), kBackground);
+    volume_->SetHideZeros(false);
+    const Color shown = Frame("hide-zeros-off")->GetPixel(64 + 28, 64);
+    EXPECT_GT(shown.r, 0.2f) << Engine::Testing::Describe(shown);
+    EXPECT_LT(shown.b, 0.5f) << Engine::Testing::Describe(shown);
+}
+
+TEST_F(VolumeRendererTest, LightingShadesTheRimDarkerThanTheCentre) {
+    Show(volume_, Tavrisk::Testing::SphereVolume());
+    const auto plain = Frame("light-off");
+    volume_->SetEnableLight(true);
+    volume_->SetSurfaceGradientFetches(VolumeGradientFetches::_6);  // central differences: a symmetric rim
+    const auto lit = Frame("light-on");
+    // The headlight meets the centre head on (ambient + diffuse + specular saturate) and the rim at a slant:
+    // the step from centre to rim grows.
+    const auto step = [](const Texture2D& p, int dx, int dy) {
+        return p.GetPixel(64, 64).r - p.GetPixel(64 + dx, 64 + dy).r;
+    };
+    EXPECT_GT(lit->GetPixel(64, 64).r, 0.95f);
+    for (auto [dx, dy] : {std::pair{-16, 0}, {16, 0}, {0, -16}, {0, 16}}) {
+        EXPECT_GT(step(*lit, dx, dy), step(*plain, dx, dy) + 0.15f) << dx << " " << dy;
+    }
+}
+
+TEST_F(VolumeRendererTest, ALightTransferFunctionColoursTheShading) {
+    Show(volume_, Tavrisk::Testing::SphereVolume());
+    volume_->SetEnableLight(true);
+    const Color white = Frame("light-white")->GetPixel(64, 64);
+    volume_->SetTfLight(Tavrisk::Testing::FlatTransferFunction(Color::red));
+    // The shaded sample: colour x (ambient + light) = grey x ((0.1, 0.1, 0.1) + red).
+    const Color red = Frame("tf-light")->GetPixel(64, 64);
+    EXPECT_NEAR(white.r, white.g, 0.02f);
+    EXPECT_GT(red.r, red.g + 0.3f) << Engine::Testing::Describe(red);
+    EXPECT_NEAR(red.g, red.b, 0.02f);
+    EXPECT_LT(red.g, white.g - 0.3f);
+}
+
+TEST_F(VolumeRendererTest, AnOverlayReplacesTheDataWhereItShows) {
+    Show(volume_, Tavrisk::Testing::SphereVolume());
+    // A larger sphere (the data sphere is opaque, so an overlay inside it would not show) through a transfer
+    // function that is clear at 0 and red at 1.
+    auto tf = std::make_shared<Texture2D>(2, 1);
+    tf->SetPixel(0, 0, Color(0, 0, 0, 0));
+    tf->SetPixel(1, 0, Color::red);
+    tf->Apply();
+    volume_->SetOverlay(Tavrisk::Testing::SphereVolume(32, 0.45f));
+    volume_->SetOverlayChannelWeight(Color(1, 0, 0, 0));
+    volume_->SetOverlayBlendMode(VolumeBlendMode::Replace);
+    volume_->SetTfOverlay(tf);
+    volume_->SetTfOverlayBlendMode(VolumeBlendMode::Replace);
+    auto picture = Frame("overlay");
+    EXPECT_TRUE(OpaqueRed(picture->GetPixel(64, 64)));       // over the data
+    EXPECT_TRUE(OpaqueRed(picture->GetPixel(64 + 24, 64)));  // beyond the data sphere, within its own
+    EXPECT_COLOR_NEAR(picture->GetPixel(64 + 34, 64), kBackground);
+    volume_->SetOverlayBlendMode(VolumeBlendMode::Disabled);
+    EXPECT_TRUE(OpaqueGrey(Frame("overlay-off")->GetPixel(64, 64)));
+}
+
+TEST_F(VolumeRendererTest, TheTwoDimensionalTransferFunctionFollowsTheGradientWindow) {
+    Show(volume_, Tavrisk::Testing::RampVolume(32));  // gradient 0.05 everywhere
+    volume_->SetTfData(Tavrisk::Testing::GradientRowsTransferFunction());
+    volume_->SetTfDataBlendMode(VolumeBlendMode::Replace);
+    volume_->SetTf2D(true);
+    volume_->SetGradientRangeMax(0.2f);  // 0.05 a quarter of the way up: the red row
+    EXPECT_COLOR_NEAR(Frame("tf2d-red")->GetPixel(64, 64), Color::red);
+    volume_->SetGradientRangeMax(0.0625f);  // 0.05 at 0.8: the green row
+    EXPECT_COLOR_NEAR(Frame("tf2d-green")->GetPixel(64, 64), Color::green);
+    volume_->SetTf2D(false);  // the 1D lookup ignores the gradient: the middle of the two rows
+    EXPECT_COLOR_NEAR(Frame("tf1d")->GetPixel(64, 64), Color(0.5f, 0.5f, 0, 1));
+}
+
+// The same absolute cuts cover the same pixels under two different value and gradient windows, with a
+// transfer function of one colour (so that only the cuts decide what shows).
+TEST_F(VolumeRendererTest, TheSameCutsCoverTheSamePixelsUnderOtherWindows) {
+    Show(volume_, Tavrisk::Testing::TwoSlopeVolume(32));
+    volume_->SetTfData(Tavrisk::Testing::FlatTransferFunction(Color::green));
+    volume_->SetTfDataBlendMode(VolumeBlendMode::Replace);
+    volume_->SetCutValueRangeMin(0.2f);
+    volume_->SetCutValueRangeMax(0.8f);
+    volume_->SetCutGradientRangeMin(0.04f);  // keeps the steep ramp (0.05), removes the shallow one (0.025)
+    struct Windows {
+        float valueMin, valueMax, gradientMin, gradientMax;
+    };
+    std::vector<std::vector<bool>> masks;
+    for (const Windows& w : {Windows{0, 1, 0, 1}, Windows{0.3f, 0.7f, 0.02f, 0.3f}}) {
+        volume_->SetValueRangeMin(w.valueMin);
+        volume_->SetValueRangeMax(w.valueMax);
+        volume_->SetGradientRangeMin(w.gradientMin);
+        volume_->SetGradientRangeMax(w.gradientMax);
+        auto picture = Frame("same-cut-" + std::to_string(masks.size()));
+        std::vector<bool> mask;
+        for (int y = 0; y < picture->height(); ++y)
+            for (int x = 0; x < picture->width(); ++x)
+                mask.push_back(!Engine::Testing::Near(picture->GetPixel(x, y), kBackground));
+        masks.push_back(std::move(mask));
+        EXPECT_COLOR_NEAR(picture->GetPixel(64, 40), Color::green);  // the steep ramp's middle
+        EXPECT_COLOR_NEAR(picture->GetPixel(64, 88), kBackground);   // the shallow ramp, cut
+    }
+    EXPECT_EQ(masks[0], masks[1]);
+    EXPECT_GT(std::count(masks[0].begin(), masks[0].end(), true), 1000);
+}
+
 TEST_F(VolumeRendererTest, TheFarVolumeIsCastFirstAndTheNearOneBlendedOverIt) {
     auto far = Tavrisk::Testing::MakeVolumeObject(scene(), "far", {0, 0, 4});
     auto near = Tavrisk::Testing::MakeVolumeObject(scene(), "near", {0, 0, 0});
@@ -344,7 +496,7 @@ TEST_F(VolumeRendererTest, ContrastAndCutRangesAreHandedOverMapped) {
     EXPECT_NEAR(m->GetFloat("cutGradientRangeMax"), 0.5f, 1e-6);
 }
 
-TEST_F(VolumeRendererTest, GradientsAreFetchedOnlyForAGradientCutNarrowerThanItsRange) {
+TEST_F(VolumeRendererTest, GradientsAreFetchedOnlyForAGradientCutNarrowerThanZeroToOne) {
     Show(volume_, Tavrisk::Testing::SphereVolume(8));
     const std::shared_ptr<Material>& m = renderer_->rayCastMaterial();
     struct Case {
@@ -353,9 +505,14 @@ TEST_F(VolumeRendererTest, GradientsAreFetchedOnlyForAGradientCutNarrowerThanIts
     };
     const Case cases[] = {
         {0.0f, 1.0f, 0.0f, 1.0f, false},  // the full range cuts nothing
-        {0.0f, 1.0f, 0.0f, 0.5f, true},  {0.0f, 1.0f, 0.25f, 1.0f, true},
-        {0.2f, 0.6f, 0.2f, 0.6f, false},                                   // a full range away from 0..1
-        {0.2f, 0.6f, 0.3f, 0.6f, true},  {0.5f, 0.5f, 0.5f, 0.5f, false},  // empty range: no cut
+        {0.0f, 1.0f, 0.0f, 0.5f, true},
+        {0.0f, 1.0f, 0.25f, 1.0f, true},
+        // The cut is by the gradient itself: one equal to a narrower window still cuts, a cut of 0..1 under
+        // any window cuts nothing.
+        {0.2f, 0.6f, 0.2f, 0.6f, true},
+        {0.2f, 0.6f, 0.0f, 1.0f, false},
+        {0.2f, 0.6f, 0.3f, 0.6f, true},
+        {0.5f, 0.5f, 0.5f, 0.5f, true},
     };
     for (const Case& c : cases) {
         volume_->SetGradientRangeMin(c.rangeMin);

@@ -1,21 +1,25 @@
+#include <GLES3/gl32.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/core/Log.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/RenderTexture.h"
-#include "engine/core/SceneObject.h"
 #include "engine/graphics/Shader.h"
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/viewer/VolumeKeywordCombinations.h"
 #include "viewer/VolumeShaders.h"
 
 namespace Tavrisk {
@@ -23,7 +27,7 @@ namespace {
 
 using namespace Engine;
 
-class VolumeShadersTest : public Testing::SceneFixture {
+class VolumeShadersTest : public Engine::Testing::SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
@@ -45,31 +49,79 @@ TEST_F(VolumeShadersTest, EveryProgramIsRegisteredWithTheTagsThatKeepVolumesOutO
     EXPECT_EQ(Shader::Find(VolumeShaders::CullingDepthBack)->part(0).state.cull, CullMode::Front);
 }
 
-// Each keyword alone and the widest combinations compile and link: a program that fails logs a line and
-// draws nothing, which a picture test would only show as a missing volume.
-TEST_F(VolumeShadersTest, KeywordVariantsCompile) {
-    using K = VolumeShaders;
-    const std::vector<std::vector<std::string>> rayCastSets = {
-        {},
-        {K::RGBA_DATA},
-        {K::TF_DATA},
-        {K::TF_DATA_2D},
-        {K::RGBA_OVERLAY},
-        {K::TF_OVERLAY},
-        {K::TF_OVERLAY, K::OVERLAY_VOIDS_CULLING, K::CULLING},
-        {K::DEPTH_TEST},
-        {K::CULLING},
-        {K::INVERT_CULLING},
-        {K::LIGHT},
-        {K::TF_LIGHT},
-        {K::SAMPLE_COUNT},
-        {K::TF_DATA_2D, K::TF_OVERLAY, K::OVERLAY_VOIDS_CULLING, K::DEPTH_TEST, K::INVERT_CULLING,
-         K::TF_LIGHT},
-        {K::RGBA_DATA, K::RGBA_OVERLAY, K::DEPTH_TEST, K::CULLING, K::LIGHT},
-    };
-    const std::vector<std::vector<std::string>> intersectSets = {
-        {}, {K::RGBA_DATA}, {K::TF_DATA}, {K::TF_DATA_2D, K::TF_OVERLAY}, {K::RGBA_OVERLAY, K::TF_DATA}};
+// The source a variant compiles: the keywords' defines right after the #version line, as the engine puts
+// them.
+std::string WithDefines(const std::string& source, const std::vector<std::string>& keywords) {
+    const std::size_t end = source.find('\n');
+    std::string result = source.substr(0, end + 1);
+    for (const std::string& k : keywords)
+        result += "#define " + k + "\n";
+    return result + source.substr(end + 1);
+}
 
+// Compiles and links one variant; empty when it links, else the driver's log.
+std::string CompileAndLink(const ShaderPart& part, const std::vector<std::string>& keywords) {
+    std::string failure;
+    const GLuint program = glCreateProgram();
+    for (auto [stage, source] : {std::pair{GLenum{GL_VERTEX_SHADER}, &part.vertex},
+                                 std::pair{GLenum{GL_FRAGMENT_SHADER}, &part.fragment}}) {
+        const GLuint shader = glCreateShader(stage);
+        const std::string text = WithDefines(*source, keywords);
+        const char* c = text.c_str();
+        glShaderSource(shader, 1, &c, nullptr);
+        glCompileShader(shader);
+        GLint ok = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+            failure += log;
+        }
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    if (failure.empty()) {
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            failure = std::string("link: ") + log;
+        }
+    }
+    glDeleteProgram(program);
+    return failure;
+}
+
+// Every combination the renderers can set compiles and links: a program that fails logs a line and draws
+// nothing, which a picture test would only show as a missing volume. In shards, so that ctest runs them
+// side by side.
+constexpr std::size_t kShards = 8;
+
+class VolumeKeywordCombinationTest : public VolumeShadersTest,
+                                     public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(VolumeKeywordCombinationTest, EveryCombinationTheRenderersCanSetCompiles) {
+    const auto combinations = Tavrisk::Testing::RendererKeywordCombinations();
+    ASSERT_EQ(combinations.size(), 756u + 21u);
+    for (std::size_t i = GetParam(); i < combinations.size(); i += kShards) {
+        const Tavrisk::Testing::KeywordCombination& c = combinations[i];
+        const ShaderPart& part = Shader::Find(c.shader)->part(0);
+        std::string names;
+        for (const std::string& k : c.keywords) {
+            ASSERT_NE(std::find(part.keywords.begin(), part.keywords.end(), k), part.keywords.end())
+                << c.shader << " does not declare " << k;
+            names += k + " ";
+        }
+        EXPECT_EQ(CompileAndLink(part, c.keywords), "") << c.shader << " with " << names;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, VolumeKeywordCombinationTest, ::testing::Range<std::size_t>(0, kShards));
+
+// The remaining programs, and a draw of the ray caster, go through the engine's own path.
+TEST_F(VolumeShadersTest, TheOtherProgramsCompileThroughTheEngine) {
     auto target = std::make_shared<RenderTexture>(16, 16, 24, TextureFormat::RGBAFloat);
     auto cameraObject = scene().CreateObject("camera");
     cameraObject->transform().SetPosition({0, 0, -3});
@@ -89,10 +141,7 @@ TEST_F(VolumeShadersTest, KeywordVariantsCompile) {
         renderer->SetMaterial(material);
         camera->Render();
     };
-    for (const auto& keywords : rayCastSets)
-        draw(VolumeShaders::RayCast, keywords);
-    for (const auto& keywords : intersectSets)
-        draw(VolumeShaders::RayIntersect, keywords);
+    draw(VolumeShaders::RayCast, {VolumeShaders::SAMPLE_COUNT});
     for (const char* name : {VolumeShaders::VolumePlaceholder, VolumeShaders::OpaqueDepth,
                              VolumeShaders::CullingDepthFront, VolumeShaders::CullingDepthBack})
         draw(name, {});

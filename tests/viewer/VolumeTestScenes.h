@@ -1,5 +1,5 @@
 // Builders shared by the renderer tests: small volume textures (sphere, ramp), a volume object with its
-// parameter block, and a recorder of the hidden cameras' renders.
+// parameter block (the viewer scene's own), and a recorder of the hidden cameras' renders.
 #pragma once
 
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
+#include "viewer/ViewerScene.h"
 #include "viewer/VolumeComponent.h"
 
 namespace Tavrisk::Testing {
@@ -54,6 +55,14 @@ inline std::shared_ptr<Engine::Texture3D> RampVolume(int n = 32) {
     return MakeVolume(n, [](float x, float, float) { return 0.1f + 0.8f * x; });
 }
 
+// Two ramps along x of different gradients: below y = 0.5 the value rises from 0.1 to 0.9 (gradient 0.05
+// at 32 voxels, as the programs take it: central differences, not halved), above it from 0.3 to 0.7
+// (gradient 0.025).
+inline std::shared_ptr<Engine::Texture3D> TwoSlopeVolume(int n = 32) {
+    return MakeVolume(n,
+                      [](float x, float y, float) { return y < 0.5f ? 0.1f + 0.8f * x : 0.3f + 0.4f * x; });
+}
+
 // A 2 x 1 transfer function of one colour.
 inline std::shared_ptr<Engine::Texture2D> FlatTransferFunction(const Engine::Color& colour) {
     auto tf = std::make_shared<Engine::Texture2D>(2, 1);
@@ -63,14 +72,21 @@ inline std::shared_ptr<Engine::Texture2D> FlatTransferFunction(const Engine::Col
     return tf;
 }
 
+// A 2 x 2 two-dimensional transfer function: red along the bottom row (low gradients), green along the top.
+inline std::shared_ptr<Engine::Texture2D> GradientRowsTransferFunction() {
+    auto tf = std::make_shared<Engine::Texture2D>(2, 2);
+    for (int x = 0; x < 2; ++x) {
+        tf->SetPixel(x, 0, Engine::Color::red);
+        tf->SetPixel(x, 1, Engine::Color::green);
+    }
+    tf->Apply();
+    return tf;
+}
+
 // A volume object (unit cube mesh, renderer, parameter block) at `position`.
 inline Engine::Handle<VolumeComponent> MakeVolumeObject(
     Engine::Scene& scene, const std::string& name, const Engine::Vector3& position = Engine::Vector3::zero) {
-    auto object = scene.CreateObject(name);
-    object->transform().SetPosition(position);
-    object->AddComponent<Engine::MeshFilter>(Engine::Mesh::Cube());
-    object->AddComponent<Engine::MeshRenderer>();
-    return object->AddComponent<VolumeComponent>();
+    return ViewerScene::BuildVolume(scene, name, position);
 }
 
 // Calls `onRender` each time the camera on its object renders (before its draws).

@@ -12,7 +12,7 @@
 // with CULLING that stretch is removed (unless OVERLAY_VOIDS_CULLING lets the overlay show in it).
 // Compositing ends early once the ray is all but opaque. The output is premultiplied colour and coverage.
 //
-// Gradients are fetched only where they are used: a gradient cut narrower than its full range, TF_DATA_2D,
+// Gradients are fetched only where they are used: a gradient cut narrower than 0..1, TF_DATA_2D,
 // or lighting (surfaceGradientFetches 0 to 3: 3 forward differences, 6 central differences, 32 or 54 fetches
 // of wider stencils). SAMPLE_COUNT (for measurements only) writes the number of samples taken into red.
 // Plain text, any thread.
@@ -51,18 +51,15 @@ uniform sampler2D tfLight2D;
 #endif
 
 #ifdef TESSARIL_LIT
-float windowedAt(vec3 p) {
-    return windowed(dataValue(p));
-}
-
-// The gradient of the windowed value at p with the chosen stencil.
-vec3 gradientVector(vec3 p, float centre) {
+// The gradient at p with the chosen stencil, of the values the gradient magnitude is taken of (before the
+// value window, so that the window does not bend the normals).
+vec3 gradientVector(vec3 p) {
     vec3 h = 1.0 / vec3(textureSize(data3D, 0));
     vec3 ex = vec3(h.x, 0.0, 0.0), ey = vec3(0.0, h.y, 0.0), ez = vec3(0.0, 0.0, h.z);
     if (surfaceGradientFetches < 0.5)
-        return vec3(windowedAt(p + ex), windowedAt(p + ey), windowedAt(p + ez)) - vec3(centre);
-    vec3 g = vec3(windowedAt(p + ex) - windowedAt(p - ex), windowedAt(p + ey) - windowedAt(p - ey),
-                  windowedAt(p + ez) - windowedAt(p - ez));
+        return vec3(gradientSource(p + ex), gradientSource(p + ey), gradientSource(p + ez)) - vec3(gradientSource(p));
+    vec3 g = vec3(gradientSource(p + ex) - gradientSource(p - ex), gradientSource(p + ey) - gradientSource(p - ey),
+                  gradientSource(p + ez) - gradientSource(p - ez));
     if (surfaceGradientFetches < 1.5)
         return g;
     if (surfaceGradientFetches < 2.5) {
@@ -72,11 +69,13 @@ vec3 gradientVector(vec3 p, float centre) {
             for (int j = -1; j <= 1; j += 2) {
                 vec3 a = float(i) * ey + float(j) * ez, b = float(i) * ex + float(j) * ez;
                 vec3 c = float(i) * ex + float(j) * ey;
-                g += vec3(windowedAt(p + ex + a) - windowedAt(p - ex + a), windowedAt(p + ey + b) - windowedAt(p - ey + b),
-                          windowedAt(p + ez + c) - windowedAt(p - ez + c));
+                g += vec3(gradientSource(p + ex + a) - gradientSource(p - ex + a),
+                          gradientSource(p + ey + b) - gradientSource(p - ey + b),
+                          gradientSource(p + ez + c) - gradientSource(p - ez + c));
             }
-        g += vec3(windowedAt(p + 2.0 * ex) - windowedAt(p - 2.0 * ex), windowedAt(p + 2.0 * ey) - windowedAt(p - 2.0 * ey),
-                  windowedAt(p + 2.0 * ez) - windowedAt(p - 2.0 * ez)) * 0.5;
+        g += vec3(gradientSource(p + 2.0 * ex) - gradientSource(p - 2.0 * ex),
+                  gradientSource(p + 2.0 * ey) - gradientSource(p - 2.0 * ey),
+                  gradientSource(p + 2.0 * ez) - gradientSource(p - 2.0 * ez)) * 0.5;
         return g;
     }
     // 54 fetches: central differences along each axis over the 3 x 3 plane of neighbours across it.
@@ -86,15 +85,16 @@ vec3 gradientVector(vec3 p, float centre) {
             float w = (i == 0 ? 2.0 : 1.0) * (j == 0 ? 2.0 : 1.0);
             vec3 a = float(i) * ey + float(j) * ez, b = float(i) * ex + float(j) * ez;
             vec3 c = float(i) * ex + float(j) * ey;
-            g += w * vec3(windowedAt(p + ex + a) - windowedAt(p - ex + a), windowedAt(p + ey + b) - windowedAt(p - ey + b),
-                          windowedAt(p + ez + c) - windowedAt(p - ez + c));
+            g += w * vec3(gradientSource(p + ex + a) - gradientSource(p - ex + a),
+                          gradientSource(p + ey + b) - gradientSource(p - ey + b),
+                          gradientSource(p + ez + c) - gradientSource(p - ez + c));
         }
     return g;
 }
 
 // Headlight shading of a surface sample; `toEye` points back along the ray.
-vec3 shade(vec3 p, vec4 colour, float value, vec3 toEye) {
-    vec3 g = gradientVector(p, value);
+vec3 shade(vec3 p, vec4 colour, vec3 toEye) {
+    vec3 g = gradientVector(p);
     float len = length(g);
     if (len < 1e-6)
         return colour.rgb;
@@ -179,7 +179,7 @@ void main() {
         bool composite = !empty && !walkBack;
 #ifdef TESSARIL_LIT
         if (composite && !culled && value >= surfaceThr && shaded < maxShaded) {
-            colour.rgb = shade(p, colour, value, toEye);
+            colour.rgb = shade(p, colour, toEye);
             colour.a = max(colour.a, surfaceAlpha);
             ++shaded;
         }

@@ -121,17 +121,31 @@ float dataValue(vec3 p) {
     return dot(textureLod(data3D, p, 0.0), dataChannelWeight);
 }
 
-float windowed(float value) {
-    return (value - valueRangeMin) / (valueRangeMax - valueRangeMin);
+// Where v lies in the window lo..hi as a fraction (0 at lo, 1 at hi). An empty window (lo = hi) is a hard
+// threshold at its value: 0 below it, 1 at and above it, with no division by zero. The renderers hand over
+// the cut bounds by the same rule, so samples and bounds are compared on one scale.
+float windowFraction(float v, float lo, float hi) {
+    return hi != lo ? (v - lo) / (hi - lo) : (v < lo ? 0.0 : 1.0);
 }
 
-// Gradient magnitude of the windowed value: central differences over one voxel, not halved, at most 1 (as
-// the histogram counts it); six fetches.
+float windowed(float value) {
+    return windowFraction(value, valueRangeMin, valueRangeMax);
+}
+
+// The value gradients are taken of, as the histogram counts it: the largest channel x weight, before the
+// value window (so that moving the window neither scales gradients nor moves what a gradient cut removes).
+float gradientSource(vec3 p) {
+    vec4 c = textureLod(data3D, p, 0.0) * dataChannelWeight;
+    return max(max(c.r, c.g), max(c.b, c.a));
+}
+
+// Gradient magnitude: central differences over one voxel, not halved, at most 1 (as the histogram counts
+// it); six fetches.
 float gradientMagnitude(vec3 p) {
     vec3 h = 1.0 / vec3(textureSize(data3D, 0));
-    float gx = windowed(dataValue(p + vec3(h.x, 0.0, 0.0))) - windowed(dataValue(p - vec3(h.x, 0.0, 0.0)));
-    float gy = windowed(dataValue(p + vec3(0.0, h.y, 0.0))) - windowed(dataValue(p - vec3(0.0, h.y, 0.0)));
-    float gz = windowed(dataValue(p + vec3(0.0, 0.0, h.z))) - windowed(dataValue(p - vec3(0.0, 0.0, h.z)));
+    float gx = gradientSource(p + vec3(h.x, 0.0, 0.0)) - gradientSource(p - vec3(h.x, 0.0, 0.0));
+    float gy = gradientSource(p + vec3(0.0, h.y, 0.0)) - gradientSource(p - vec3(0.0, h.y, 0.0));
+    float gz = gradientSource(p + vec3(0.0, 0.0, h.z)) - gradientSource(p - vec3(0.0, 0.0, h.z));
     return min(length(vec3(gx, gy, gz)), 1.0);
 }
 
@@ -160,7 +174,7 @@ vec4 dataColour(vec3 p, bool skipZeros, float baseAlpha, out float value) {
     float g = 0.0;
     // A keyword, not a uniform test: llvmpipe runs both sides of a branch, fetches included.
 #if defined(TESSARIL_TF_DATA_2D) || defined(TESSARIL_GRADIENT_CUT)
-    g = (gradientMagnitude(p) - gradientRangeMin) / (gradientRangeMax - gradientRangeMin);
+    g = windowFraction(gradientMagnitude(p), gradientRangeMin, gradientRangeMax);
     leftOut = leftOut || g < cutGradientRangeMin || g > cutGradientRangeMax;
 #endif
     value = clamp(w, 0.0, 1.0);
