@@ -52,12 +52,12 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/TypeTraits.h"
 #include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
+#include "engine/core/TypeTraits.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/http/HttpResponse.h"
-#include "engine/async/Task.h"
 #include "foundation/EnumHelper.h"
 #include "service/core/ApiException.h"
 #include "service/core/ApiResponse.h"
@@ -162,7 +162,9 @@ public:
                     Presence presence = Presence::Required);
     // The empty text, sent as "<mediaType>; charset=utf-8": POST and PUT without a body parameter.
     Operation& Empty(std::string mediaType = "application/json");
-    // One file of a multipart form (a random UUID boundary) under its part name.
+    // One file of a multipart form (a random UUID boundary) under its part name. When the request is built,
+    // an absent file fails naming the part, a blank file name or a part type that is no media type fails with
+    // std::invalid_argument, and a file behind the data stream is closed once it has been read.
     Operation& File(std::string name, std::shared_ptr<FileParameter> file);
 
     Operation& Accept(std::string mediaType) {
