@@ -45,7 +45,7 @@ TEST_F(AutoStreamManagerApiConformance, AnswersFollowTheirRows) {
     // clang-format off
     Run({
         {"204 body not read", [](A& a) { return a.PostApiAutoStreamAsync(Pairing()); }, Route("POST /api/AutoStream"),
-         Answer::Text(204, "ignored"), Succeeds(204)},
+         NoContentWithBody(204, "ignored"), Succeeds(204)},
         {"400 deletion typed", [](A& a) { return a.DeleteApiAutoStreamAsync("a1"); }, Route("DELETE /api/AutoStream"),
          Answer::Json(400, R"("in use")"), FailsWith<Text>(400, kExecutionError, "", R"("in use")")},
         {"400 deletion null body", [](A& a) { return a.DeleteApiAutoStreamAsync("a1"); },

@@ -59,7 +59,7 @@ TEST_F(ChangelogManagerApiConformance, EveryOperationSendsItsRow) {
          Answer::Json(200, R"("i1")"), Succeeds(200, R"("i1")")},
         {"PutApiChangelogItemAsync", [](A& a) { return a.PutApiChangelogItemAsync(Fix()); },
          Sent("PUT /api/Changelog/Item").ContentType(kJson).Body(R"({"Description":"fix"})"),
-         Answer::Text(204, "ignored"), Succeeds(204)},
+         NoContentWithBody(204, "ignored"), Succeeds(204)},
         {"DeleteApiChangelogItemAsync", [](A& a) { return a.DeleteApiChangelogItemAsync("i 1"); },
          Sent("DELETE /api/Changelog/Item").Query("id=i%201"), Answer::Empty(204), Succeeds(204)},
         {"GetApiChangelogSubscriptionLevelAsync", [](A& a) { return a.GetApiChangelogSubscriptionLevelAsync(std::nullopt); },

@@ -32,7 +32,7 @@ TEST_F(DiagnosticReleaseManagerApiConformance, EveryOperationSendsItsRow) {
          Answer::Json(200, R"([{"Id":"d1","CountryId":"FR"}])"), Succeeds(200, R"([{"Id":"d1","CountryId":"FR"}])")},
         {"PostApiDiagnosticReleaseAsync", [](A& a) { return a.PostApiDiagnosticReleaseAsync(InFrance()); },
          Sent("POST /api/DiagnosticRelease").ContentType(kJson).Body(R"({"ReleaseId":"r1","CountryId":"FR"})"),
-         Answer::Text(204, "ignored"), Succeeds(204)},
+         NoContentWithBody(204, "ignored"), Succeeds(204)},
         {"DeleteApiDiagnosticReleaseAsync", [](A& a) { return a.DeleteApiDiagnosticReleaseAsync(kAwkward); },
          Sent("DELETE /api/DiagnosticRelease").Query(std::string("id=") + kAwkwardEscaped),
          Answer::Empty(204), Succeeds(204)},

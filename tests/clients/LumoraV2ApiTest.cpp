@@ -141,7 +141,7 @@ TEST_F(LumoraV2ApiConformance, AnswersFollowTheirRows) {
          Route("GET /api/Lumora/V2/Release"), Answer::Text(400, "bad"), Unexpected(400, "bad")},
         // 204 answers that are failures. A 204 has no content in HTTP, so the typed bodies that the rows
         // decode for it never arrive: bytes sent after a 204 are not read, and the decoded rows end in the
-        // null-body failure. (Connection: close keeps those stray bytes off the next request.)
+        // null-body failure.
         {"204 sharing", [](A& a) { return a.PostApiLumoraV2CollabAsync(Invite()); },
          Route("POST /api/Lumora/V2/Collab"), Answer::Empty(204), NullBody(204)},
         {"204 pack is latest", [](A& a) { return a.GetApiLumoraV2LanguageVersion_lang_currentAsync("en", "3"); },
@@ -149,12 +149,12 @@ TEST_F(LumoraV2ApiConformance, AnswersFollowTheirRows) {
         {"204 pack is latest, a body sent anyway",
          [](A& a) { return a.GetApiLumoraV2LanguageVersion_lang_currentAsync("en", "3"); },
          Route("GET /api/Lumora/V2/Language/Version/en/3"),
-         Answer::Json(204, R"({"StatusCode":204})").WithHeader("Connection", "close"), NullBody(204)},
+         NoContentWithBody(204, R"({"StatusCode":204})"), NullBody(204)},
         {"204 no non-conformity", [](A& a) { return a.GetApiLumoraV2NonConformityAsync("pro"); },
          Route("GET /api/Lumora/V2/NonConformity"), Answer::Empty(204),
          Fails(204, "No Non-Conformity Found for this subscription Level.", "")},
         {"204 no non-conformity, a body sent anyway", [](A& a) { return a.GetApiLumoraV2NonConformityAsync("pro"); },
-         Route("GET /api/Lumora/V2/NonConformity"), Answer::Text(204, "none").WithHeader("Connection", "close"),
+         Route("GET /api/Lumora/V2/NonConformity"), NoContentWithBody(204, "none"),
          Fails(204, "No Non-Conformity Found for this subscription Level.", "")},
         {"204 release without access", [](A& a) { return a.GetApiLumoraV2ReleaseAsync("l1"); },
          Route("GET /api/Lumora/V2/Release"), Answer::Empty(204), Fails(204, "User does not have access to the resource.", "")},

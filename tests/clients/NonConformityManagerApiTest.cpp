@@ -37,7 +37,7 @@ TEST_F(NonConformityManagerApiConformance, EveryOperationSendsItsRow) {
         {"PostApiNonConformityAsync", [](A& a) { return a.PostApiNonConformityAsync(Recall()); },
          Sent("POST /api/NonConformity").ContentType(kJson).Body(kRecallJson), Answer::Empty(204), Succeeds(204)},
         {"PutApiNonConformityAsync", [](A& a) { return a.PutApiNonConformityAsync(Recall()); },
-         Sent("PUT /api/NonConformity").ContentType(kJson).Body(kRecallJson), Answer::Text(204, "x"), Succeeds(204)},
+         Sent("PUT /api/NonConformity").ContentType(kJson).Body(kRecallJson), NoContentWithBody(204, "x"), Succeeds(204)},
         {"DeleteApiNonConformityAsync", [](A& a) { return a.DeleteApiNonConformityAsync(""); },
          Sent("DELETE /api/NonConformity").Query("id=").Accept(kJson), Answer::Json(200, "[]"), Succeeds(200, "[]")},
         {"GetApiNonConformityProductAsync", [](A& a) { return a.GetApiNonConformityProductAsync(); },

@@ -6,8 +6,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "service/core/ArgumentNullException.h"
+#include "support/ServiceStandIn.h"
 
 #include "tests/support/ClientConformance.h"
 
@@ -28,6 +30,14 @@ inline constexpr const char* kEmptyText = "text/plain; charset=utf-8";
 // A value that needs escaping, as it travels.
 inline constexpr const char* kAwkward = "a b/c&d=e";
 inline constexpr const char* kAwkwardEscaped = "a%20b%2Fc%26d%3De";
+
+// A 204 that carries a body all the same. HTTP gives a 204 no content, so the client reads none; the
+// connection closes after it, so that the stray bytes cannot be taken for the start of the next answer.
+inline Support::Answer NoContentWithBody(int status, std::string body) {
+    Support::Answer answer = Support::Answer::Text(status, std::move(body));
+    answer.WithHeader("Connection", "close");
+    return answer;
+}
 
 // The refusal of a path value that is a dot segment: std::invalid_argument naming the parameter, no
 // ArgumentNullException.
