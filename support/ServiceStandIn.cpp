@@ -1,5 +1,7 @@
 #include "support/ServiceStandIn.h"
 
+#include "engine/http/TextRules.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -34,34 +36,12 @@ constexpr std::size_t kReadBlock = 16 * 1024;
 // so that the kernel sends a clean end of stream rather than a reset that could discard our answer.
 constexpr auto kLinger = std::chrono::milliseconds(500);
 
+using Engine::Http::TextRules::EqualsNoCase;
+using Engine::Http::TextRules::IsToken;
+using Engine::Http::TextRules::Trim;
+
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-bool IsTokenChar(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-        return true;
-    }
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool IsToken(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), IsTokenChar);
 }
 
 bool HasHeader(const std::vector<HeaderField>& headers, std::string_view name) {
@@ -231,6 +211,17 @@ Answer& Answer::Slow(std::size_t segments, std::chrono::milliseconds pause) {
     slowSegments = segments;
     slowPause = pause;
     return *this;
+}
+
+Answer& Answer::After(std::chrono::milliseconds delay) {
+    answerDelay = delay;
+    return *this;
+}
+
+Answer Answer::Raw(std::string bytes) {
+    Answer a;
+    a.raw = std::move(bytes);
+    return a;
 }
 
 std::string_view ReasonPhrase(int status) {
@@ -739,6 +730,20 @@ bool WantsClose(const Request& request) {
     return close;
 }
 
+// Sends body bytes as they are, or as chunks of `chunkSize` (0: one chunk).
+bool SendBody(Channel& channel, std::string_view segment, bool chunked, std::size_t chunkSize) {
+    if (!chunked) {
+        return channel.Send(segment);
+    }
+    const std::size_t chunk = chunkSize == 0 ? segment.size() : chunkSize;
+    bool ok = true;
+    for (std::size_t c = 0; ok && c < segment.size(); c += chunk) {
+        const auto part = segment.substr(c, chunk);
+        ok = channel.Send(Hex(part.size()) + "\r\n") && channel.Send(part) && channel.Send("\r\n");
+    }
+    return ok;
+}
+
 bool HeaderSays(const std::vector<HeaderField>& headers, std::string_view name, std::string_view word) {
     for (const auto& h : headers) {
         if (EqualsNoCase(h.name, name)) {
@@ -780,6 +785,15 @@ void ServiceStandIn::State::Serve(UniqueFd fd, std::uint64_t id) {
         if (answer.fault == Fault::StallBeforeHeaders && !WaitForRelease(generation)) {
             break;
         }
+        if (answer.answerDelay.count() > 0 && !Pause(answer.answerDelay)) {
+            break;
+        }
+        if (answer.raw) {
+            if (channel.Send(*answer.raw)) {
+                channel.Linger();
+            }
+            break;
+        }
 
         const bool bodiless = answer.status / 100 == 1 || answer.status == 204 || answer.status == 304;
         close = close || answer.mode == BodyMode::NoLength || answer.fault == Fault::DropMidBody ||
@@ -812,7 +826,8 @@ void ServiceStandIn::State::Serve(UniqueFd fd, std::uint64_t id) {
 
         std::string_view body = (head || answer.mode == BodyMode::NoBody) ? std::string_view() : answer.body;
         const bool drop = answer.fault == Fault::DropMidBody;
-        const std::size_t limit = drop ? std::min(answer.dropAfter, body.size()) : body.size();
+        const bool stallMid = answer.fault == Fault::StallMidBody;
+        const std::size_t limit = (drop || stallMid) ? std::min(answer.dropAfter, body.size()) : body.size();
         const std::size_t segments = std::max<std::size_t>(answer.slowSegments, 1);
         const std::size_t segmentSize = std::max<std::size_t>((body.size() + segments - 1) / segments, 1);
         bool ok = true;
@@ -821,16 +836,12 @@ void ServiceStandIn::State::Serve(UniqueFd fd, std::uint64_t id) {
                 ok = false;
                 break;
             }
-            const std::string_view segment = body.substr(at, std::min(segmentSize, limit - at));
-            if (!chunked) {
-                ok = channel.Send(segment);
-                continue;
-            }
-            const std::size_t chunk = answer.chunkSize == 0 ? segment.size() : answer.chunkSize;
-            for (std::size_t c = 0; ok && c < segment.size(); c += chunk) {
-                const auto part = segment.substr(c, chunk);
-                ok = channel.Send(Hex(part.size()) + "\r\n") && channel.Send(part) && channel.Send("\r\n");
-            }
+            ok = SendBody(channel, body.substr(at, std::min(segmentSize, limit - at)), chunked,
+                          answer.chunkSize);
+        }
+        if (ok && stallMid) {
+            ok = WaitForRelease(generation) &&
+                 SendBody(channel, body.substr(limit), chunked, answer.chunkSize);
         }
         if (ok && chunked && !drop) {
             ok = channel.Send("0\r\n\r\n");

@@ -9,7 +9,9 @@
 #include <istream>
 #include <iterator>
 #include <map>
+#include <streambuf>
 
+#include "engine/http/TextRules.h"
 #include "service/core/ApiEncryption.h"
 #include "service/core/ApiSettings.h"
 #include "service/core/UserAccount.h"
@@ -22,14 +24,8 @@ bool IsUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) {
-                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
-}
+using Engine::Http::TextRules::EqualsNoCase;
+using Engine::Http::TextRules::IsTokenChar;
 
 bool HasHeader(const Engine::Http::HttpResponse& response, std::string_view name) {
     for (const auto* list : {&response.Headers(), &response.ContentHeaders()}) {
@@ -46,12 +42,6 @@ bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
     });
-}
-
-// RFC 9110 token characters.
-bool IsTokenChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 // "type/subtype" followed by any "; name=value" parameters (a value a token or a quoted string), with
@@ -358,19 +348,80 @@ Engine::Task<AnswerContext> ClientBase::Exchange(Engine::Http::HttpClient& clien
     answer.status = static_cast<std::int32_t>(response->StatusCode());
     answer.readResponseAsString = prepared.readResponseAsString;
     answer.response = std::move(response);
-    co_return answer;
+    co_return std::move(answer);
 }
 
 Engine::Task<ClientBase::BodyText> ClientBase::ReadBody(
     std::shared_ptr<Engine::Http::HttpResponse> response) {
     BodyText body;
-    body.text = co_await response->ReadAsStringAsync().ConfigureAwait(false);
+    body.text = DecodeText(co_await response->ReadAsStringAsync().ConfigureAwait(false));
     body.noContent =
         body.text.empty() && !HasHeader(*response, "Content-Length") && !HasHeader(*response, "Content-Type");
-    co_return body;
+    co_return std::move(body);
+}
+
+namespace {
+
+// Reads a body's pieces in order, letting each go once the reader has passed it.
+class PieceBuffer : public std::streambuf {
+public:
+    explicit PieceBuffer(std::deque<std::string> pieces) : pieces_(std::move(pieces)) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() != nullptr && gptr() < egptr()) {
+            return traits_type::to_int_type(*gptr());
+        }
+        if (started_ && !pieces_.empty()) {
+            pieces_.pop_front();
+        }
+        started_ = true;
+        if (pieces_.empty()) {
+            return traits_type::eof();
+        }
+        std::string& piece = pieces_.front();
+        setg(piece.data(), piece.data(), piece.data() + piece.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::deque<std::string> pieces_;
+    bool started_ = false;
+};
+
+}  // namespace
+
+Engine::Task<ClientBase::BodyPieces> ClientBase::ReadPieces(
+    std::shared_ptr<Engine::Http::HttpResponse> response) {
+    BodyPieces body;
+    body.pieces = co_await response->ReadAsPiecesAsync().ConfigureAwait(false);
+    body.noContent = body.pieces.empty() && !HasHeader(*response, "Content-Length") &&
+                     !HasHeader(*response, "Content-Type");
+    co_return std::move(body);
+}
+
+JsonBinding::Value ClientBase::ParsePieces(std::deque<std::string> pieces) {
+    const bool utf16 = !pieces.empty() && pieces.front().size() >= 2 &&
+                       (pieces.front().starts_with("\xFF\xFE") || pieces.front().starts_with("\xFE\xFF"));
+    if (utf16) {
+        // Rare enough to be read whole.
+        std::string text;
+        for (std::string& piece : pieces) {
+            text += piece;
+            std::string().swap(piece);
+        }
+        return JsonBinding::Parse(DecodeText(std::move(text)));
+    }
+    PieceBuffer buffer(std::move(pieces));
+    std::istream in(&buffer);
+    return JsonBinding::Parse(in);
 }
 
 std::string ClientBase::DecodeText(std::string bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.erase(0, 3);
+        return bytes;
+    }
     if (bytes.size() >= 2) {
         const auto b0 = static_cast<unsigned char>(bytes[0]);
         const auto b1 = static_cast<unsigned char>(bytes[1]);

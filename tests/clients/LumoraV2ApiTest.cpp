@@ -21,7 +21,7 @@ constexpr const char* kLanguage = "Language not supported";
 
 std::shared_ptr<Tavrisk::CollabSharingV2> Invite() {
     auto sharing = std::make_shared<Tavrisk::CollabSharingV2>();
-    sharing->Emails = std::vector<std::string>{"ada@x.io"};
+    sharing->Emails = std::vector<Text>{"ada@x.io"};
     sharing->RoomCode = "R1";
     sharing->SendEmail = true;
     return sharing;

@@ -20,7 +20,7 @@ using A = OrlaSessionsApi;
 std::shared_ptr<Tavrisk::AnatomySessionDto> Session() {
     auto session = std::make_shared<Tavrisk::AnatomySessionDto>();
     session->Code = "K1";
-    session->HiddenObjects = std::vector<std::string>{"skull"};
+    session->HiddenObjects = std::vector<Text>{"skull"};
     session->CameraDistance = 2.5f;
     session->IsFemale = true;
     return session;

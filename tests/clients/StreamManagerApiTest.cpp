@@ -47,7 +47,7 @@ TEST_F(StreamManagerApiConformance, EveryOperationSendsItsRow) {
          Answer::Json(200, R"("gone")"), Succeeds(200, R"("gone")")},
         {"GetApiStreamUserAsync", [](A& a) { return a.GetApiStreamUserAsync("u1"); },
          Sent("GET /api/Stream/User").Query("userId=u1").Accept(kText),
-         Answer::Json(200, R"(["beta","alpha"])"), Succeeds(200, R"(["beta","alpha"])")},
+         Answer::Json(200, R"(["beta",null])"), Succeeds(200, R"(["beta",null])")},
         {"PostApiStreamUserAsync", [](A& a) { return a.PostApiStreamUserAsync(AdaOnBeta()); },
          Sent("POST /api/Stream/User").Accept(kText).ContentType(kPatchJson)
              .Body(R"({"Email":"ada@x.io","StreamName":"beta"})"),

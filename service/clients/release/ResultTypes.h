@@ -1,6 +1,6 @@
 // ResultTypes: the short names that the release and content clients give their results and error bodies, as
-// the records are bound to JSON (JsonBinding.h): a text that may be absent, a list of texts, and a list of
-// records whose elements may be null.
+// the records are bound to JSON (JsonBinding.h): a text that may be absent, and lists of texts or of records,
+// whose elements may be null.
 #pragma once
 
 #include <memory>
@@ -11,7 +11,7 @@
 namespace Tavrisk::Clients {
 
 using Text = std::optional<std::string>;
-using Texts = std::optional<std::vector<std::string>>;
+using Texts = std::optional<std::vector<Text>>;
 template <class T>
 using List = std::optional<std::vector<std::shared_ptr<T>>>;
 

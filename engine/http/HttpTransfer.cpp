@@ -1,0 +1,550 @@
+#include "engine/http/detail/Transfer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/async/ThreadPool.h"
+#include "engine/http/HttpError.h"
+#include "engine/http/TextRules.h"
+#include "engine/http/detail/HttpTransport.h"
+#include "engine/http/detail/TransportThread.h"
+
+namespace Engine::Http::Detail {
+namespace {
+
+using namespace TextRules;
+
+// The reader may fall this far behind before the transfer pauses; it resumes once half of it is read.
+constexpr std::size_t kBodyBufferLimit = 1 << 20;
+constexpr int kMaxRedirects = 50;
+
+std::exception_ptr CurlError(CURLcode code) {
+    return std::make_exception_ptr(HttpError(KindOfCurlCode(code), curl_easy_strerror(code)));
+}
+
+std::exception_ptr Broken(const char* why) {
+    return std::make_exception_ptr(HttpError(HttpErrorKind::TransferBroken, why));
+}
+
+}  // namespace
+
+Transfer::Transfer(HttpRequest request, const HttpSettings& settings)
+    : method_(std::move(request.method)),
+      url_(std::move(request.url)),
+      headers_(std::move(request.headers)),
+      settings_(settings) {
+    if (auto* bytes = std::get_if<BytesBody>(&request.body)) {
+        hasBody_ = true;
+        bodyBytes_ = std::move(bytes->bytes);
+        contentType_ = std::move(bytes->contentType);
+    } else if (auto* form = std::get_if<MultipartBody>(&request.body)) {
+        hasBody_ = true;
+        bodyBytes_ = EncodeMultipart(*form);
+        contentType_ = "multipart/form-data; boundary=" + form->boundary;
+    }
+}
+
+void Transfer::Watch(const CancellationToken& token) {
+    std::weak_ptr<Transfer> weak = weak_from_this();
+    registration_ = token.Register([weak] {
+        if (auto transfer = weak.lock())
+            transfer->Cancel();
+    });
+}
+
+void Transfer::Cancel() {
+    {
+        std::lock_guard lock(mutex_);
+        if (headersDelivered_ || finished_ || abort_)
+            return;
+        abort_ = std::make_exception_ptr(OperationCanceledException());
+    }
+    Transport::Instance().Wake();
+}
+
+void Transfer::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        if (finished_ || abort_)
+            return;
+        abort_ = std::make_exception_ptr(
+            HttpError(HttpErrorKind::Cancelled, "the response was released before its body was read."));
+    }
+    Transport::Instance().Wake();
+}
+
+void Transfer::CancelBody() {
+    {
+        std::lock_guard lock(mutex_);
+        if (finished_ || abort_)
+            return;
+        abort_ = std::make_exception_ptr(OperationCanceledException());
+    }
+    Transport::Instance().Wake();
+}
+
+Task<std::size_t> Transfer::Read(void* buffer, std::size_t size) {
+    if (size == 0)
+        return Task<std::size_t>::FromResult(std::size_t{0});
+    std::unique_lock lock(mutex_);
+    if (pending_) {
+        return Task<std::size_t>::FromException(
+            std::make_exception_ptr(std::logic_error("A body read is already pending.")));
+    }
+    const std::size_t buffered = BufferedLocked();
+    if (buffered > 0) {
+        const std::size_t count = std::min(size, buffered);
+        std::memcpy(buffer, buffer_.data() + readAt_, count);
+        readAt_ += count;
+        if (readAt_ == buffer_.size()) {
+            buffer_.clear();
+            readAt_ = 0;
+        } else if (readAt_ >= kBodyBufferLimit / 2) {
+            buffer_.erase(0, readAt_);
+            readAt_ = 0;
+        }
+        const bool resume = paused_ && !resumeWanted_ && BufferedLocked() <= kBodyBufferLimit / 2;
+        if (resume)
+            resumeWanted_ = true;
+        lock.unlock();
+        if (resume)
+            Transport::Instance().Wake();
+        return Task<std::size_t>::FromResult(count);
+    }
+    if (finished_) {
+        if (bodyError_)
+            return Task<std::size_t>::FromException(bodyError_);
+        return Task<std::size_t>::FromResult(std::size_t{0});
+    }
+    pending_.emplace(PendingRead{static_cast<unsigned char*>(buffer), size, {}});
+    return pending_->done.Task();
+}
+
+bool Transfer::EndIfAborted(CURLM* multi) {
+    std::exception_ptr abort;
+    {
+        std::lock_guard lock(mutex_);
+        abort = abort_;
+    }
+    if (!abort)
+        return false;
+    Finish(multi, abort);
+    return true;
+}
+
+bool Transfer::Begin(CURLM* multi) {
+    if (EndIfAborted(multi))
+        return false;
+    easy_.reset(curl_easy_init());
+    if (!easy_ || !Configure(easy_.get())) {
+        Finish(multi, Broken("the transfer could not be set up."));
+        return false;
+    }
+    status_ = 0;
+    reason_.clear();
+    head_.clear();
+    statusLineSeen_ = false;
+    deadline_ = SteadyClock::now() + settings_.responseHeadersTimeout;
+    if (curl_multi_add_handle(multi, easy_.get()) != CURLM_OK) {
+        Finish(multi, Broken("the transfer could not be started."));
+        return false;
+    }
+    return true;
+}
+
+bool Transfer::Configure(CURL* easy) {
+    bool ok = true;
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_URL, url_.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 0L);  // redirects are judged here, see OnHeadEnd
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_CONNECTTIMEOUT_MS,
+        static_cast<long>(std::max<std::int64_t>(settings_.connectTimeout.count(), 1)));
+    // No low-speed rule of libcurl's: it would also run during the wait for the headers. See Service.
+    if (settings_.trustedCertificatesFile) {
+        set(CURLOPT_CAINFO, settings_.trustedCertificatesFile->c_str());
+        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
+    set(CURLOPT_HEADERFUNCTION, &Transfer::HeaderCallback);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+    set(CURLOPT_WRITEFUNCTION, &Transfer::WriteCallback);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+
+    const bool sendsBody = hasBody_ || method_ == "POST" || method_ == "PUT" || method_ == "PATCH";
+    if (sendsBody) {
+        // Without a body these methods still say "Content-Length: 0".
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyBytes_.size()));
+        set(CURLOPT_POSTFIELDS, bodyBytes_.c_str());
+        if (method_ != "POST")
+            set(CURLOPT_CUSTOMREQUEST, method_.c_str());
+    } else if (method_ == "GET") {
+        set(CURLOPT_HTTPGET, 1L);
+    } else if (method_ == "HEAD") {
+        set(CURLOPT_NOBODY, 1L);
+    } else {
+        set(CURLOPT_CUSTOMREQUEST, method_.c_str());
+    }
+
+    // libcurl drops "Name:" with nothing after it (that form removes a header) and sends "Name;" as "Name:".
+    curl_slist* list = nullptr;
+    auto add = [&](const std::string& line) {
+        curl_slist* grown = curl_slist_append(list, line.c_str());
+        if (grown == nullptr) {
+            ok = false;
+            return;
+        }
+        list = grown;
+    };
+    bool hasAccept = false;
+    for (const auto& h : headers_) {
+        hasAccept = hasAccept || EqualsNoCase(h.name, "Accept");
+        add(Trim(h.value).empty() ? h.name + ";" : h.name + ": " + h.value);
+    }
+    if (sendsBody) {
+        if (!contentType_)
+            add("Content-Type:");  // no form-urlencoded default of libcurl's own
+        else if (contentType_->empty())
+            add("Content-Type;");
+        else
+            add("Content-Type: " + *contentType_);
+    }
+    add("Expect:");
+    if (!hasAccept)
+        add("Accept:");
+    headerList_.reset(list);
+    set(CURLOPT_HTTPHEADER, headerList_.get());
+    return ok;
+}
+
+bool Transfer::Service(CURLM* multi, SteadyClock::time_point now) {
+    std::exception_ptr abort;
+    bool resume = false;
+    bool paused = false;
+    {
+        std::lock_guard lock(mutex_);
+        abort = abort_;
+        if (resumeWanted_) {
+            resumeWanted_ = false;
+            paused_ = false;
+            resume = true;
+        }
+        paused = paused_;
+    }
+    if (abort) {
+        Finish(multi, abort);
+        return false;
+    }
+    if (!delivered_) {
+        if (now >= deadline_) {
+            Finish(multi, std::make_exception_ptr(HttpError(HttpErrorKind::Timeout,
+                                                            "no response headers within the time allowed.")));
+            return false;
+        }
+    } else if (paused || resume) {
+        RestartSpeedSpan(now);  // the time the reader holds the transfer back does not count
+    } else if (now >= speedSpanStart_ + SpeedSpan()) {
+        const auto seconds = static_cast<std::uint64_t>(SpeedSpan().count());
+        if (receivedBytes_ - speedSpanBytes_ < settings_.lowSpeedLimit * seconds) {
+            Finish(multi, std::make_exception_ptr(HttpError(
+                              HttpErrorKind::Timeout, "the body came slower than the low-speed limit.")));
+            return false;
+        }
+        RestartSpeedSpan(now);
+    }
+    // May deliver the held-back bytes at once, through the write callback.
+    if (resume)
+        curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
+    return true;
+}
+
+bool Transfer::Done(CURLM* multi, CURLcode code) {
+    if (EndIfAborted(multi))
+        return false;
+    if (redirectError_) {
+        Finish(multi, redirectError_);
+        return false;
+    }
+    if (redirectTo_) {
+        Detach(multi);
+        url_ = std::move(*redirectTo_);
+        redirectTo_.reset();
+        return Begin(multi);
+    }
+    if (code != CURLE_OK && !delivered_ &&
+        (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_WEIRD_SERVER_REPLY)) {
+        // Only http and https are ever asked for, so this is the reply itself (HTTP/0.9, a strange status).
+        Finish(multi, Broken("the reply is not HTTP."));
+    } else if (code == CURLE_OUT_OF_MEMORY && !delivered_) {
+        Finish(multi, Broken("the response header is too large."));  // libcurl's limit on a header line
+    } else if (code != CURLE_OK) {
+        Finish(multi, CurlError(code));
+    } else {
+        Finish(multi, delivered_ ? nullptr : Broken("the server ended the exchange without an answer."));
+    }
+    return false;
+}
+
+void Transfer::Detach(CURLM* multi) {
+    if (easy_) {
+        curl_multi_remove_handle(multi, easy_.get());
+        easy_.reset();
+    }
+    headerList_.reset();
+}
+
+void Transfer::Finish(CURLM* multi, std::exception_ptr error) {
+    Detach(multi);
+    std::optional<PendingRead> pending;
+    bool failSend = false;
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        if (!headersDelivered_) {
+            failSend = true;
+        } else {
+            bodyError_ = error;
+            pending = std::move(pending_);
+            pending_.reset();
+        }
+    }
+    if (failSend && send_) {
+        auto why = error ? error : Broken("the transfer ended without an answer.");
+        ThreadPool::Post([send = std::move(*send_), why] { send.TrySetException(why); });
+        send_.reset();
+    }
+    if (pending) {
+        ThreadPool::Post([done = pending->done, error] {
+            if (error)
+                done.TrySetException(error);
+            else
+                done.TrySetResult(std::size_t{0});
+        });
+    }
+    registration_.Dispose();
+}
+
+size_t Transfer::HeaderCallback(char* data, size_t size, size_t count, void* self) {
+    const size_t bytes = size * count;
+    auto* transfer = static_cast<Transfer*>(self);
+    return transfer->OnHeaderLine(std::string_view(data, bytes)) ? bytes : 0;
+}
+
+size_t Transfer::WriteCallback(char* data, size_t size, size_t count, void* self) {
+    return static_cast<Transfer*>(self)->OnBody(data, size * count);
+}
+
+bool Transfer::OnHeaderLine(std::string_view line) {
+    if (delivered_)
+        return true;  // trailers of a chunked body
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (!statusLineSeen_) {
+        // "HTTP/1.x", a space, three digits, then a space and the reason or nothing.
+        const bool digits = line.size() >= 12 && std::all_of(line.begin() + 9, line.begin() + 12,
+                                                             [](char c) { return c >= '0' && c <= '9'; });
+        if (!(line.starts_with("HTTP/1.1 ") || line.starts_with("HTTP/1.0 ")) || !digits || line[9] == '0' ||
+            (line.size() > 12 && line[12] != ' '))
+            return RefuseReply("the reply is not HTTP.");
+        statusLineSeen_ = true;
+        status_ = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
+        reason_ = line.size() > 13 ? std::string(line.substr(13)) : std::string();
+        head_.clear();
+        return true;
+    }
+    if (line.empty()) {
+        statusLineSeen_ = false;  // an interim answer is followed by another status line
+        return OnHeadEnd();
+    }
+    if (line.front() == ' ' || line.front() == '\t') {
+        if (!head_.empty()) {
+            head_.back().value += ' ';
+            head_.back().value += Trim(line);
+        }
+        return true;
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos)
+        head_.push_back({std::string(line.substr(0, colon)), std::string(Trim(line.substr(colon + 1)))});
+    return true;
+}
+
+bool Transfer::RefuseReply(const char* why) {
+    redirectError_ = Broken(why);
+    return false;
+}
+
+bool Transfer::OnHeadEnd() {
+    if (status_ < 200)
+        return true;  // an interim answer; the final head follows
+    const bool redirect = status_ == 300 || status_ == 301 || status_ == 302 || status_ == 303 ||
+                          status_ == 307 || status_ == 308;
+    auto location = std::find_if(head_.begin(), head_.end(),
+                                 [](const HttpHeader& h) { return EqualsNoCase(h.name, "Location"); });
+    if (redirect && location != head_.end()) {
+        // Returning false aborts this attempt without reading the redirect's body; Done starts the next.
+        try {
+            if (++redirects_ > kMaxRedirects)
+                throw HttpError(HttpErrorKind::InvalidAddress, "more than 50 redirects.");
+            redirectTo_ = ResolveRedirect(url_, location->value);
+        } catch (...) {
+            redirectError_ = std::current_exception();
+            return false;
+        }
+        const bool toGet =
+            (status_ == 303 && method_ != "HEAD") || (status_ != 307 && status_ != 308 && method_ == "POST");
+        if (toGet) {
+            method_ = "GET";
+            hasBody_ = false;
+            bodyBytes_.clear();
+            contentType_.reset();
+        }
+        std::erase_if(headers_, [](const HttpHeader& h) { return EqualsNoCase(h.name, "Authorization"); });
+        return false;
+    }
+
+    HttpResponse::Head head;
+    head.status = status_;
+    head.reason = reason_;
+    bool chunked = false;
+    bool lengthsDisagree = false;
+    for (auto& h : head_) {
+        if (EqualsNoCase(h.name, "Transfer-Encoding")) {
+            head.hasContent = true;
+            chunked = true;
+        }
+        if (!IsContentHeader(h.name)) {
+            head.headers.push_back(std::move(h));
+            continue;
+        }
+        head.hasContent = true;
+        if (EqualsNoCase(h.name, "Content-Length")) {
+            // Several lengths (in several lines or one list) count only when they all agree.
+            std::string_view values = h.value;
+            for (;;) {
+                const auto comma = values.find(',');
+                const auto length = ParseLength(Trim(values.substr(0, comma)));
+                if (head.contentLength && length != head.contentLength)
+                    lengthsDisagree = true;
+                else if (!head.contentLength)
+                    head.contentLength = length;
+                if (comma == std::string_view::npos)
+                    break;
+                values.remove_prefix(comma + 1);
+            }
+        }
+        if (!head.contentType && EqualsNoCase(h.name, "Content-Type"))
+            head.contentType = h.value;
+        head.contentHeaders.push_back(std::move(h));
+    }
+    head_.clear();
+    if (chunked) {
+        head.contentLength.reset();  // the chunks frame the body; a length beside them means nothing
+    } else if (lengthsDisagree) {
+        return RefuseReply("the reply gives body lengths that contradict each other.");
+    }
+    auto response = std::make_shared<HttpResponse>(std::move(head), shared_from_this());
+    {
+        std::lock_guard lock(mutex_);
+        if (abort_)
+            return false;  // cancelled just now; Done fails the send
+        headersDelivered_ = true;
+    }
+    delivered_ = true;
+    RestartSpeedSpan(SteadyClock::now());
+    registration_.Dispose();  // from here on the token has no say
+    ThreadPool::Post(
+        [send = std::move(*send_), response = std::move(response)] { send.TrySetResult(response); });
+    send_.reset();
+    return true;
+}
+
+size_t Transfer::OnBody(const char* data, size_t size) {
+    std::optional<PendingRead> done;
+    size_t given = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (released_ || !headersDelivered_)
+            return 0;
+        if (pending_ && BufferedLocked() == 0) {
+            given = std::min(size, pending_->size);
+            std::memcpy(pending_->data, data, given);
+            buffer_.append(data + given, size - given);
+            done = std::move(pending_);
+            pending_.reset();
+        } else if (BufferedLocked() >= kBodyBufferLimit) {
+            // libcurl keeps these bytes and offers them again once the transfer is resumed.
+            paused_ = true;
+            return CURL_WRITEFUNC_PAUSE;
+        } else {
+            buffer_.append(data, size);
+        }
+    }
+    receivedBytes_ += size;
+    if (done)
+        ThreadPool::Post([completion = done->done, given] { completion.TrySetResult(given); });
+    return size;
+}
+
+HttpErrorKind KindOfCurlCode(int code) {
+    switch (static_cast<CURLcode>(code)) {
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+        case CURLE_TOO_MANY_REDIRECTS:
+            return HttpErrorKind::InvalidAddress;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return HttpErrorKind::NameResolution;
+        case CURLE_COULDNT_CONNECT:
+            return HttpErrorKind::Connection;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_CLIENTCERT:
+            return HttpErrorKind::Tls;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpErrorKind::Timeout;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return HttpErrorKind::Cancelled;
+        default:
+            // RECV_ERROR, SEND_ERROR, PARTIAL_FILE, GOT_NOTHING, WEIRD_SERVER_REPLY and the rest.
+            return HttpErrorKind::TransferBroken;
+    }
+}
+
+Task<std::size_t> ReadBody(Transfer& transfer, void* buffer, std::size_t size) {
+    return transfer.Read(buffer, size);
+}
+
+void ReleaseBody(Transfer& transfer) {
+    transfer.Release();
+}
+
+void CancelBody(Transfer& transfer) {
+    transfer.CancelBody();
+}
+
+std::uint64_t MaxBodyBytes(const Transfer& transfer) {
+    return transfer.MaxBodyBytes();
+}
+
+}  // namespace Engine::Http::Detail
