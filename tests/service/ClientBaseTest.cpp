@@ -213,6 +213,23 @@ TEST_F(ClientBaseTest, AbsentRequiredParametersFailBeforeAnythingIsSent) {
     EXPECT_TRUE(server_.Requests().empty());
 }
 
+TEST_F(ClientBaseTest, DotSegmentPathValuesAreRefusedBeforeAnythingIsSent) {
+    // "." and ".." would be resolved away and reach another address; a dot inside a longer value is plain.
+    SampleApi api;
+    for (const char* dots : {".", ".."}) {
+        const auto e = Failure<std::invalid_argument>(api.GetSessions_codeAsync(dots));
+        EXPECT_NE(std::string(e.what()).find("'code' cannot be a dot segment"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(server_.Requests().empty());
+
+    server_.On("GET", "/Sessions/...", Answer::Json(200, "true"));
+    server_.On("GET", "/Sessions/.a", Answer::Json(200, "true"));
+    server_.On("GET", "/Sessions/..%2F..", Answer::Json(200, "true"));
+    EXPECT_TRUE(Await(api.GetSessions_codeAsync("...")).Result());
+    EXPECT_TRUE(Await(api.GetSessions_codeAsync(".a")).Result());
+    EXPECT_TRUE(Await(api.GetSessions_codeAsync("../..")).Result());
+}
+
 TEST_F(ClientBaseTest, AnEmptyRequiredHeaderIsSentEmpty) {
     server_.On("GET", "/api/Mfa/Sms", Answer::Empty(204));
     SampleApi api;
