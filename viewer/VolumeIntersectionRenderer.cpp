@@ -17,7 +17,7 @@
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
 #include "viewer/VolumeInfo.h"
-#include "viewer/VolumeRenderer.h"
+#include "viewer/VolumeShaderInterface.h"
 #include "viewer/VolumeShaders.h"
 
 namespace Tavrisk {
@@ -128,22 +128,13 @@ void VolumeIntersectionRenderer::ResetRotation(bool val) {
 // ---- Steps ----
 
 void VolumeIntersectionRenderer::OnStart() {
-    volumeLayer_ = Engine::Layers::NameToLayer("Tessaril");
-    if (volumeLayer_ < 0) {
-        Engine::Log::Write("Please add Layer named 'Tessaril");
-        SetEnabled(false);
+    if (!VolumeShaderInterface::StartVolumePass(
+            *this, "Please add Layer named 'Tessaril", "IntersectionCam",
+            {{K::RayIntersect, &rayIntersectShader_, &rayIntersectMaterial_},
+             {K::BlendVolume, &blendVolumeShader_, &blendVolumeMaterial_},
+             {K::VolumePlaceholder, &volumePlaceholderShader_, &volumePlaceholderMaterial_}},
+            pass_))
         return;
-    }
-    volumeLayerMask_ = 1 << volumeLayer_;
-    rayIntersectShader_ = Engine::Shader::Find(K::RayIntersect);
-    blendVolumeShader_ = Engine::Shader::Find(K::BlendVolume);
-    volumePlaceholderShader_ = Engine::Shader::Find(K::VolumePlaceholder);
-    rayIntersectMaterial_ = std::make_shared<Material>(rayIntersectShader_);
-    blendVolumeMaterial_ = std::make_shared<Material>(blendVolumeShader_);
-    volumePlaceholderMaterial_ = std::make_shared<Material>(volumePlaceholderShader_);
-    volumeCamObject_ = sceneObject().scene().CreateObject("IntersectionCam");
-    volumeCam_ = volumeCamObject_->AddComponent<Engine::Camera>();
-    volumeCam_->SetEnabled(false);
 
     // The listeners go when the component does: the events are static and outlive it.
     loadingCompleteToken_ =
@@ -159,7 +150,7 @@ void VolumeIntersectionRenderer::OnDestroy() {
         VolumeComponent::activeChanged().RemoveListener(activeChangedToken_);
         listening_ = false;
     }
-    sceneObject().scene().Destroy(volumeCamObject_);
+    sceneObject().scene().Destroy(pass_.cameraObject);
 }
 
 void VolumeIntersectionRenderer::OnPreCull() {
@@ -189,30 +180,30 @@ void VolumeIntersectionRenderer::OnRenderImage(const std::shared_ptr<RenderTextu
     }
     VolumeComponent& volume = *volumeComponent;
     Engine::SceneObject& object = volume.sceneObject();
-    object.SetLayer(volumeLayer_);
-    const Engine::TemporaryTarget image(VolumeRenderer::scaledSide(source->width(), volume.resolution()),
-                                        VolumeRenderer::scaledSide(source->height(), volume.resolution()), 0,
+    object.SetLayer(pass_.layer);
+    const Engine::TemporaryTarget image(VolumeShaderInterface::scaledSide(source->width(), volume.resolution()),
+                                        VolumeShaderInterface::scaledSide(source->height(), volume.resolution()), 0,
                                         Engine::TextureFormat::RGBAFloat);
-    Engine::Camera& cam = *volumeCam_;
+    Engine::Camera& cam = *pass_.camera;
     cam.CopyFrom(*view);
     cam.SetClearFlags(Engine::CameraClearFlags::SolidColor);
     cam.SetRect(Engine::Rect(0, 0, 1, 1));
-    cam.SetCullingMask(volumeLayerMask_);
+    cam.SetCullingMask(pass_.layerMask);
     cam.SetBackgroundColor(Engine::Color(0, 0, 0, 1));
 
     Material& m = *rayIntersectMaterial_;
-    VolumeRenderer::setDataGroup(m, volume);
-    VolumeRenderer::setOverlayGroup(m, volume);
+    VolumeShaderInterface::setDataGroup(m, volume);
+    VolumeShaderInterface::setOverlayGroup(m, volume);
     m.SetTexture("data3D", volume.data());
     m.SetTexture("rayOffset2D", volume.rayOffset());
     m.SetColor("dataChannelWeight", volume.dataChannelWeight());
     m.SetFloat("maxSamples", static_cast<float>(volume.maxSamples()));
     m.SetFloat("maxSlices", volume.maxSlices());
-    m.SetFloat("focalLength", VolumeRenderer::focalLength(cam.fieldOfView()));
+    m.SetFloat("focalLength", VolumeShaderInterface::focalLength(cam.fieldOfView()));
     m.SetFloat("nearClipPlane", cam.nearClipPlane());
-    m.SetFloat("contrast", VolumeRenderer::contrastFactor(volume.contrast()));
+    m.SetFloat("contrast", VolumeShaderInterface::contrastFactor(volume.contrast()));
     m.SetFloat("brightness", volume.brightness());
-    VolumeRenderer::setWindowProperties(m, volume);
+    VolumeShaderInterface::setWindowProperties(m, volume);
     m.SetVector("planeNormal", Engine::Vector4(planeNormal_.x, planeNormal_.y, planeNormal_.z, 0));
     m.SetFloat("planeOffset", inversePlane ? -planeOffset_ : planeOffset_);
 

@@ -23,6 +23,7 @@
 #include "engine/math/Vector3.h"
 #include "foundation/Events.h"
 #include "viewer/ScanView.h"
+#include "viewer/VolumeShaderInterface.h"
 
 namespace Engine {
 class Material;
@@ -82,7 +83,7 @@ public:
 
     bool flipHorizontal() const { return flipHorizontal_; }
     const std::shared_ptr<Engine::Material>& rayIntersectMaterial() const { return rayIntersectMaterial_; }
-    Engine::Handle<Engine::Camera> volumeCam() const { return volumeCam_; }
+    Engine::Handle<Engine::Camera> volumeCam() const { return pass_.camera; }
 
     // ---- Steps ----
     void OnStart() override;
@@ -113,16 +114,13 @@ private:
     float roll_ = 0.0f;
     bool rollKnown_ = false;
 
-    int volumeLayer_ = -1;
-    int volumeLayerMask_ = 0;
     std::shared_ptr<Engine::Shader> rayIntersectShader_;
     std::shared_ptr<Engine::Shader> blendVolumeShader_;
     std::shared_ptr<Engine::Shader> volumePlaceholderShader_;
     std::shared_ptr<Engine::Material> rayIntersectMaterial_;
     std::shared_ptr<Engine::Material> blendVolumeMaterial_;
     std::shared_ptr<Engine::Material> volumePlaceholderMaterial_;
-    Engine::Handle<Engine::SceneObject> volumeCamObject_;
-    Engine::Handle<Engine::Camera> volumeCam_;
+    VolumePass pass_;
     Engine::ListenerToken loadingCompleteToken_;
     Engine::ListenerToken activeChangedToken_;
     bool listening_ = false;

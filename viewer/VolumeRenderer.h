@@ -6,8 +6,8 @@
 // of the opaque scene (`enableDepthTest`). Each active volume, farthest first, is then ray cast into an image
 // of the view size divided by its `resolution` and blended over the picture. Every target comes from the pool
 // of temporary targets and goes back to it in the same step. The renderer reads every parameter of the
-// volumes once per frame and changes none of them. This class also owns the shader interface that the slice
-// renderer reuses: the data- and overlay-group rules and the contrast mapping (static helpers below).
+// volumes once per frame and changes none of them. The keyword and property rules it shares with the slice
+// renderer are in VolumeShaderInterface.
 //
 // Defaults: culling and depth test on, `leap` 3, no volumes. Without the layer "Tessaril" the component logs
 // once and switches itself off. The object must carry a Camera. Main thread only.
@@ -22,6 +22,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/ObservedProperty.h"
 #include "foundation/Events.h"
+#include "viewer/VolumeShaderInterface.h"
 
 namespace Engine {
 class Material;
@@ -52,28 +53,7 @@ public:
     const std::shared_ptr<Engine::Material>& volumePlaceholderMaterial() const {
         return volumePlaceholderMaterial_;
     }
-    Engine::Handle<Engine::Camera> volumeCam() const { return volumeCam_; }
-
-    // ---- The shader interface shared with the slice renderer ----
-    // The data group: RGBA_DATA, or TF_DATA / TF_DATA_2D with "tfData2D" and "tfDataBlendMode", or none.
-    // Also GRADIENT_CUT, on for scalar data whose gradient cut is narrower than 0..1.
-    static void setDataGroup(Engine::Material& material, const VolumeComponent& volume);
-    // Whether the gradient cut leaves anything out. The programs cut by the gradient itself (the cut bounds
-    // handed over as fractions of the gradient window, the samples mapped by the same window), so whether
-    // anything is cut depends on the cut alone: gradients lie in 0..1, whatever the window.
-    static bool gradientCutActive(const VolumeComponent& volume);
-    // The value and gradient windows with their cut bounds as fractions of the windows
-    // (VolumeUtilities::windowFraction: an empty window is a threshold, never a division by zero).
-    static void setWindowProperties(Engine::Material& material, const VolumeComponent& volume);
-    // The overlay pair RGBA_OVERLAY / TF_OVERLAY with their properties; true when the overlay group is active
-    // (an overlay set and its blend mode not Disabled), whatever the pair ends as.
-    static bool setOverlayGroup(Engine::Material& material, const VolumeComponent& volume);
-    // (c + 1) x 1.1 / (1.1 - c): 0, 1 and 22 for -1, 0 and 1.
-    static float contrastFactor(float contrast);
-    // 1 / tan(fov / 2) of a vertical field of view in degrees.
-    static float focalLength(float fieldOfViewDegrees);
-    // A volume image of the view size divided by `resolution`, truncated (at least one pixel each way).
-    static int scaledSide(int side, float resolution);
+    Engine::Handle<Engine::Camera> volumeCam() const { return pass_.camera; }
 
     // ---- Steps ----
     void OnStart() override;
@@ -88,8 +68,6 @@ private:
                              const std::shared_ptr<Engine::RenderTexture>& front,
                              const std::shared_ptr<Engine::RenderTexture>& back);
 
-    int volumeLayer_ = -1;
-    int volumeLayerMask_ = 0;
     std::shared_ptr<Engine::Shader> rayCastShader_;
     std::shared_ptr<Engine::Shader> opaqueDepthShader_;
     std::shared_ptr<Engine::Shader> cullDepthFrontShader_;
@@ -99,8 +77,7 @@ private:
     std::shared_ptr<Engine::Material> rayCastMaterial_;
     std::shared_ptr<Engine::Material> blendVolumeMaterial_;
     std::shared_ptr<Engine::Material> volumePlaceholderMaterial_;
-    Engine::Handle<Engine::SceneObject> volumeCamObject_;
-    Engine::Handle<Engine::Camera> volumeCam_;
+    VolumePass pass_;
 };
 
 }  // namespace Tavrisk

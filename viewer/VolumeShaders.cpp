@@ -3,11 +3,8 @@
 #include <string>
 
 #include "engine/graphics/Shader.h"
-#include "viewer/shaders/PassPrograms.h"
-#include "viewer/shaders/RayCast.h"
-#include "viewer/shaders/RayIntersect.h"
 #include "viewer/shaders/VolumePlaceholderShader.h"
-#include "viewer/shaders/VolumeSampling.h"
+#include "viewer/shaders/VolumePrograms.h"
 
 namespace Tavrisk {
 namespace {
@@ -41,7 +38,7 @@ void VolumeShaders::Register() {
     Shader::Register(ShaderSource{
         .name = RayCast,
         .vertex = Shaders::kVolumeVertex,
-        .fragment = VolumeFragment(Shaders::kRayCastMain),
+        .fragment = VolumeFragment(Shaders::kRayCast),
         .tags = transparent,
         .state = VolumePassState(),
         .keywords = {RGBA_DATA, TF_DATA, TF_DATA_2D, RGBA_OVERLAY, TF_OVERLAY, OVERLAY_VOIDS_CULLING,
@@ -50,14 +47,14 @@ void VolumeShaders::Register() {
     Shader::Register(
         ShaderSource{.name = RayIntersect,
                      .vertex = Shaders::kVolumeVertex,
-                     .fragment = VolumeFragment(Shaders::kRayIntersectMain),
+                     .fragment = VolumeFragment(Shaders::kRayIntersect),
                      .tags = transparent,
                      .state = VolumePassState(),
                      .keywords = {RGBA_DATA, TF_DATA, TF_DATA_2D, RGBA_OVERLAY, TF_OVERLAY, GRADIENT_CUT}});
 
     Shader::Register(ShaderSource{.name = BlendVolume,
                                   .vertex = Shaders::kBlitVertex,
-                                  .fragment = Shaders::kBlendVolumeFragment,
+                                  .fragment = Shaders::kBlendVolume,
                                   .state = VolumePassState()});
 
     // The resting look comes with the parameter block, which activates volumes with it.
@@ -66,21 +63,21 @@ void VolumeShaders::Register() {
     // Depth passes: nearest surface wins (the targets have a depth buffer, cleared to far).
     Shader::Register(ShaderSource{.name = OpaqueDepth,
                                   .vertex = Shaders::kMeshVertex,
-                                  .fragment = Shaders::kDepthFragment,
+                                  .fragment = Shaders::kDepth,
                                   .tags = {{"RenderType", "Opaque"}}});
 
     RenderState front;
     front.cull = CullMode::Back;
     Shader::Register(ShaderSource{.name = CullingDepthFront,
                                   .vertex = Shaders::kMeshVertex,
-                                  .fragment = Shaders::kDepthFragment,
+                                  .fragment = Shaders::kDepth,
                                   .tags = {{"VolumeTag", CullingTagValue}},
                                   .state = front});
     RenderState back;
     back.cull = CullMode::Front;
     Shader::Register(ShaderSource{.name = CullingDepthBack,
                                   .vertex = Shaders::kMeshVertex,
-                                  .fragment = Shaders::kDepthFragment,
+                                  .fragment = Shaders::kDepth,
                                   .tags = {{"VolumeTag", CullingTagValue}},
                                   .state = back});
 }

@@ -4,8 +4,8 @@
 #include <cassert>
 #include <exception>
 
-#include "engine/core/Clock.h"
 #include "engine/async/Dispatcher.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -285,14 +285,19 @@ void Scene::Begin() {
 }
 
 void Scene::RunHook(FramePhase phase) {
-    const std::function<void()>& hook = hooks_[static_cast<int>(phase)];
-    if (hook)
+    // A snapshot: a hook may set or remove hooks of its own phase, which counts from the next frame.
+    const std::map<int, std::function<void()>> hooks = hooks_[static_cast<int>(phase)];
+    for (const auto& [order, hook] : hooks)
         GuardedHook(phase, hook);
 }
 
-void Scene::SetPhaseHook(FramePhase phase, std::function<void()> hook) {
+void Scene::SetPhaseHook(FramePhase phase, int order, std::function<void()> hook) {
     assert(Dispatcher::IsMainThread());
-    hooks_[static_cast<int>(phase)] = std::move(hook);
+    auto& hooks = hooks_[static_cast<int>(phase)];
+    if (hook)
+        hooks[order] = std::move(hook);
+    else
+        hooks.erase(order);
 }
 
 void Scene::RunFrame() {

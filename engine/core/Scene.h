@@ -4,7 +4,10 @@
 // every component on an active object (each followed by its enable step), then the start step of each; then
 // `RunFrame()` once per frame. One frame runs these phases in order:
 //   Input (hook) · Update (start steps of new components, then updates) · Routines · MainThread (the
-//   dispatcher's continuations) · LateUpdate · Render (hook) · EndOfFrame (routines) · Destruction
+//   dispatcher's continuations) · LateUpdate · Render (hooks) · EndOfFrame (routines) · Destruction
+// A phase may hold several hooks, each under an order: they run at the phase's start, lowest order first. The
+// render phase draws the cameras (`kCameraHookOrder`) and then the canvases (`kCanvasHookOrder`), so that
+// the user interface lies over every camera's picture.
 // `Destroy` marks an object (with its children and components) or a component at once: its handles test false
 // and it gets no further step; its disable step (when enabled) and destruction step run, and its memory goes,
 // in the Destruction phase of the current frame (outside a frame: of the next one). Destroying the scene runs
@@ -15,6 +18,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +34,10 @@
 namespace Engine {
 
 enum class FramePhase { Input, Update, Routines, MainThread, LateUpdate, Render, EndOfFrame, Destruction };
+
+// Orders of the render phase's hooks.
+inline constexpr int kCameraHookOrder = 0;
+inline constexpr int kCanvasHookOrder = 100;
 
 class Scene {
 public:
@@ -86,9 +94,13 @@ public:
     void RunFrame();
     // The phase running now; none outside a frame.
     std::optional<FramePhase> phase() const { return phase_; }
-    // Sets the work of a phase, run at its start (the input and graphics layers set Input and Render); an
-    // empty function removes it.
-    void SetPhaseHook(FramePhase phase, std::function<void()> hook);
+    // Sets the work of a phase under `order`, run at the phase's start after the hooks of lower orders (the
+    // input layer sets Input, the cameras and the canvas pass set Render); an empty function removes it. The
+    // two-argument form uses order 0.
+    void SetPhaseHook(FramePhase phase, std::function<void()> hook) {
+        SetPhaseHook(phase, 0, std::move(hook));
+    }
+    void SetPhaseHook(FramePhase phase, int order, std::function<void()> hook);
 
     // Sends OnApplicationPause / OnApplicationFocus to every live, active and enabled component.
     void SetApplicationPaused(bool paused);
@@ -137,7 +149,7 @@ private:
     std::vector<SceneObject*> doomedObjects_;            // destroyed, waiting for the Destruction phase
     std::vector<Component*> doomedComponents_;
     std::unique_ptr<RoutineScheduler> routines_;
-    std::function<void()> hooks_[8];
+    std::map<int, std::function<void()>> hooks_[8];
     std::optional<FramePhase> phase_;
     bool begun_ = false;
     bool closing_ = false;

@@ -333,7 +333,7 @@ void Camera::RenderAll(const Scene& scene) {
 
 void Camera::OnCreate() {
     Scene* scene = &sceneObject().scene();
-    scene->SetPhaseHook(FramePhase::Render, [scene] { Camera::RenderAll(*scene); });
+    scene->SetPhaseHook(FramePhase::Render, kCameraHookOrder, [scene] { Camera::RenderAll(*scene); });
 }
 
 void Camera::OnEnable() {

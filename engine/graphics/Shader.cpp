@@ -226,6 +226,10 @@ std::shared_ptr<Shader> Shader::Register(ShaderSource source) {
     return shader;
 }
 
+std::string Shader::VariantSource(const std::string& source, const std::vector<std::string>& keywords) {
+    return Preprocess(source, keywords);
+}
+
 std::shared_ptr<Shader> Shader::Find(const std::string& name) {
     auto& shaders = Shaders().shaders;
     auto found = shaders.find(name);

@@ -120,6 +120,9 @@ public:
     static std::shared_ptr<Shader> Register(ShaderSource source);
     // The shader registered under `name`, or nullptr.
     static std::shared_ptr<Shader> Find(const std::string& name);
+    // The text a keyword variant compiles: `source` with one "#define" per keyword right after its #version
+    // line (which stays first; "#version 300 es" when the source has none).
+    static std::string VariantSource(const std::string& source, const std::vector<std::string>& keywords);
 
     const std::string& name() const { return name_; }
     int partCount() const { return static_cast<int>(parts_.size()); }

@@ -1,5 +1,6 @@
 // Sprite: a rectangle of a 2D texture, in pixels, with a pivot (normalised within the rectangle, (0.5, 0.5)
-// is its centre) and a scale of pixels per unit.
+// is its centre), a scale of pixels per unit and a border (the pixels of each edge that a sliced image keeps
+// unstretched: left, bottom, right, top; none unless set).
 //
 // A plain holder shared between the controls that show it; it keeps its texture alive. Main thread only (the
 // texture is).
@@ -9,9 +10,10 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/math/Rect.h"
 #include "engine/graphics/Texture2D.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector4.h"
 
 namespace Engine {
 
@@ -50,12 +52,16 @@ public:
     const Rect& rect() const { return rect_; }
     const Vector2& pivot() const { return pivot_; }
     float pixelsPerUnit() const { return pixelsPerUnit_; }
+    // x left, y bottom, z right, w top, in pixels of the sprite's rectangle.
+    const Vector4& border() const { return border_; }
+    void SetBorder(const Vector4& border) { border_ = border; }
 
 private:
     std::shared_ptr<Texture2D> texture_;
     Rect rect_;
     Vector2 pivot_;
     float pixelsPerUnit_;
+    Vector4 border_;
 };
 
 }  // namespace Engine

@@ -5,9 +5,9 @@
 
 #include "engine/async/Dispatcher.h"
 #include "engine/core/Log.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticState.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Engine {
 namespace {

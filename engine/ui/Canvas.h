@@ -10,19 +10,25 @@
 // follows it. Enabled canvases are listed for the event system's hit tests (`Canvas::All()`), which puts
 // overlay canvases above camera canvases, then orders by `sortingOrder` and then by the root's sibling index.
 //
+// The canvas pass (CanvasRenderer) draws every enabled root canvas after the cameras: an overlay canvas into
+// its `targetTexture` when one is given (cleared to transparent first) or else into the screen target, a
+// camera-mode canvas through its camera into the camera's target.
+//
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/ui/EventCamera.h"
 #include "engine/core/Handle.h"
 #include "engine/math/Vector2.h"
+#include "engine/ui/EventCamera.h"
 
 namespace Engine {
 
 class RectTransform;
+class RenderTexture;
 
 class Canvas : public Component {
 public:
@@ -48,6 +54,10 @@ public:
     // gone or is not an EventCamera.
     EventCamera* eventCamera() const;
 
+    // Where an overlay canvas is drawn: nullptr (the default) for the screen target.
+    const std::shared_ptr<RenderTexture>& targetTexture() const { return targetTexture_; }
+    void SetTargetTexture(std::shared_ptr<RenderTexture> target) { targetTexture_ = std::move(target); }
+
     bool isRootCanvas() const;
     // The canvas at the root of this one's tree (itself for a root canvas).
     Handle<Canvas> rootCanvas();
@@ -64,6 +74,7 @@ private:
     float scaleFactor_ = 1.0f;
     int sortingOrder_ = 0;
     Handle<Component> worldCamera_;
+    std::shared_ptr<RenderTexture> targetTexture_;
 };
 
 }  // namespace Engine

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/math/Mathf.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
 
 namespace Engine {
 

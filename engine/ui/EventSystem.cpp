@@ -4,12 +4,12 @@
 #include <cassert>
 #include <string>
 
-#include "engine/ui/CanvasGroup.h"
 #include "engine/async/Dispatcher.h"
-#include "engine/ui/Graphic.h"
-#include "engine/input/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/input/Input.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
 
 namespace Engine {
 namespace {

@@ -23,11 +23,11 @@
 #include <map>
 #include <vector>
 
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventCamera.h"
 #include "engine/core/Handle.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Vector2.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventCamera.h"
 
 namespace Engine {
 

@@ -1,11 +1,20 @@
-// Image: a graphic that shows a sprite, whole or (filled type) cut to a fraction along a fill method.
-// Main thread only.
+// Image: a graphic that shows a sprite (or, without one, a plain rectangle in its colour).
+//
+// Types: Simple stretches the sprite over the rectangle; Sliced keeps the sprite's border unstretched and
+// stretches the middle (a sprite without a border draws as Simple); Tiled repeats the sprite at its own size
+// (its pixels over `pixelsPerUnit` / 100 canvas units), the last row and column cut to fit; Filled shows a
+// fraction (`fillAmount`) of it along a fill method:
+//   Horizontal, origin 0 left / 1 right; Vertical, origin 0 bottom / 1 top;
+//   Radial90 about a corner, origin 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right;
+//   Radial180 about an edge's middle, origin 0 bottom, 1 left, 2 top, 3 right;
+//   Radial360 about the centre, starting towards origin 0 bottom, 1 right, 2 top, 3 left;
+// radial fills sweep clockwise unless `fillClockwise` is off. Main thread only.
 #pragma once
 
 #include <memory>
 
-#include "engine/ui/Graphic.h"
 #include "engine/math/Mathf.h"
+#include "engine/ui/Graphic.h"
 
 namespace Engine {
 
@@ -27,6 +36,11 @@ public:
     void SetFillAmount(float amount) { fillAmount_ = Mathf::Clamp01(amount); }
     int fillOrigin() const { return fillOrigin_; }
     void SetFillOrigin(int origin) { fillOrigin_ = origin; }
+    bool fillClockwise() const { return fillClockwise_; }
+    void SetFillClockwise(bool on) { fillClockwise_ = on; }
+
+    std::shared_ptr<Texture> mainTexture() const override;
+    void PopulateMesh(UIMesh& mesh) const override;
 
 private:
     std::shared_ptr<Sprite> sprite_;
@@ -34,6 +48,7 @@ private:
     FillMethod fillMethod_ = FillMethod::Radial360;
     float fillAmount_ = 1.0f;
     int fillOrigin_ = 0;
+    bool fillClockwise_ = true;
 };
 
 }  // namespace Engine

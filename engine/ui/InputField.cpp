@@ -1,11 +1,13 @@
 #include "engine/ui/InputField.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
-#include "engine/input/Input.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Engine {
 namespace {
@@ -98,6 +100,35 @@ bool IsControl(char32_t c) {
 }
 
 }  // namespace
+
+void InputCaret::SetField(const Handle<InputField>& field, const Handle<Text>& label) {
+    field_ = field;
+    label_ = label;
+}
+
+void InputCaret::PopulateMesh(UIMesh& mesh) const {
+    const InputField* field = field_.Get();
+    const Text* label = label_.Get();
+    const RectTransform* rt = rectTransform();
+    if (!field || !label || !rt || !field->isFocused())
+        return;
+    const Font::Layout& layout = label->layout();
+    const std::shared_ptr<Font> font = label->usedFont();
+    if (!font)
+        return;
+    const Rect r = rt->rect();
+    const Font::Metrics metrics = font->GetMetrics(label->fontSize());
+    const float height = metrics.ascender - metrics.descender;
+    const int lines = std::max<int>(1, static_cast<int>(layout.lineWidths.size()));
+    const float last = layout.lineWidths.empty() ? 0.0f : layout.lineWidths.back();
+    const int column = static_cast<int>(label->alignment()) % 3;
+    const int row = static_cast<int>(label->alignment()) / 3;
+    const float x = column == 0 ? last : column == 1 ? (r.width + last) * 0.5f : r.width;
+    const float block = height + layout.lineHeight * static_cast<float>(lines - 1);
+    const float top = row == 0 ? r.height : row == 1 ? (r.height + block) * 0.5f : block;
+    const float bottom = top - block;
+    mesh.AddQuad(Rect(r.x + std::round(x), r.y + bottom, 2.0f, height), Rect(0, 0, 1, 1), label->color());
+}
 
 int InputField::Utf16Length(std::string_view utf8) {
     return Units(Decode(utf8));
@@ -286,7 +317,17 @@ void InputField::MakeCaret() {
         if (caretObject) {
             caretObject->transform().SetAsFirstSibling();
             caretObject->SetLayer(sceneObject().layer());
-            caret_ = caretObject->AddComponent<Graphic>();
+            // Over the label's rectangle, so that the bar can follow the label's layout.
+            auto& caretRect = dynamic_cast<RectTransform&>(caretObject->transform());
+            if (const auto* labelRect = dynamic_cast<const RectTransform*>(&label->transform())) {
+                caretRect.SetAnchors(labelRect->anchorMin(), labelRect->anchorMax());
+                caretRect.SetPivot(labelRect->pivot());
+                caretRect.SetSizeDelta(labelRect->sizeDelta());
+                caretRect.SetAnchoredPosition(labelRect->anchoredPosition());
+            }
+            Handle<InputCaret> caret = caretObject->AddComponent<InputCaret>();
+            caret->SetField(GetHandle<InputField>(), textComponent_);
+            caret_ = caret;
         }
     }
 }

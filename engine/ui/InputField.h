@@ -17,7 +17,9 @@
 // `Submit()` presses Return, `EndEdit()` drops the selection.
 //
 // When enabled with a text label (or given one while enabled), the field makes its caret, a graphic object
-// placed first under the label's parent (`caretGraphic`). Main thread only.
+// placed first under the label's parent (`caretGraphic`) over the label's rectangle; it draws a bar in the
+// label's colour after the text's last line while the field is focused, and nothing otherwise. Main thread
+// only.
 #pragma once
 
 #include <string>
@@ -29,6 +31,19 @@
 #include "engine/ui/Text.h"
 
 namespace Engine {
+
+class InputField;
+
+// The caret of an input field (see InputField).
+class InputCaret : public Graphic {
+public:
+    void SetField(const Handle<InputField>& field, const Handle<Text>& label);
+    void PopulateMesh(UIMesh& mesh) const override;
+
+private:
+    Handle<InputField> field_;
+    Handle<Text> label_;
+};
 
 class InputField : public Selectable {
 public:

@@ -1,11 +1,12 @@
-// RawImage: a graphic that shows a texture through `uvRect`, the window of texture coordinates it shows
-// ((0, 0, 1, 1), the whole texture, unless set). Main thread only.
+// RawImage: a graphic that shows a texture (any: a 2D texture, or a render texture such as a camera's
+// target) through `uvRect`, the window of texture coordinates it shows ((0, 0, 1, 1), the whole texture,
+// unless set). Without a texture it is a plain rectangle in its colour. Main thread only.
 #pragma once
 
 #include <memory>
 
-#include "engine/ui/Graphic.h"
 #include "engine/math/Rect.h"
+#include "engine/ui/Graphic.h"
 
 namespace Engine {
 
@@ -17,6 +18,9 @@ public:
     void SetTexture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
     const Rect& uvRect() const { return uvRect_; }
     void SetUvRect(const Rect& r) { uvRect_ = r; }
+
+    std::shared_ptr<Texture> mainTexture() const override { return texture_; }
+    void PopulateMesh(UIMesh& mesh) const override;
 
 private:
     std::shared_ptr<Texture> texture_;

@@ -17,8 +17,8 @@
 
 #include <array>
 
-#include "engine/math/Rect.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 

@@ -5,9 +5,9 @@
 // point. Main thread only.
 #pragma once
 
-#include "engine/ui/EventCamera.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/ui/EventCamera.h"
 
 namespace Engine {
 

@@ -1,10 +1,10 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "engine/core/SceneObject.h"
 
 namespace Engine {
 

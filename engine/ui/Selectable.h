@@ -11,10 +11,10 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Graphic.h"
 #include "engine/core/Handle.h"
 #include "engine/math/Vector2.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 
 namespace Engine {
 

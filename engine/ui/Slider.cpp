@@ -1,8 +1,8 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "engine/core/SceneObject.h"
 
 namespace Engine {
 namespace {

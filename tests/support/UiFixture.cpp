@@ -1,5 +1,9 @@
 #include "tests/support/UiFixture.h"
 
+#include <cstdlib>
+
+#include "engine/ui/CanvasRenderer.h"
+
 namespace Engine::Testing {
 
 void UiFixture::SetUp() {
@@ -34,6 +38,23 @@ Handle<SceneObject> UiFixture::MakeImage(const std::string& name, const Vector2&
     Handle<SceneObject> object = MakeRect(name, position, size, parent);
     object->AddComponent<Image>();
     return object;
+}
+
+std::shared_ptr<Texture2D> UiFixture::DrawCanvases() {
+    const Vector2 screen = Canvas::screenSize();
+    const int w = static_cast<int>(screen.x), h = static_cast<int>(screen.y);
+    if (!target_ || target_->width() != w || target_->height() != h)
+        target_ = std::make_shared<RenderTexture>(w, h, 24, TextureFormat::RGBA32);
+    for (const Handle<Canvas>& canvas : Canvas::All())
+        canvas->SetTargetTexture(target_);
+    CanvasRenderer::RenderAll();
+    return target_->ReadPixels();
+}
+
+void UiFixture::SavePicture(const std::string& name) const {
+    const char* folder = std::getenv("TAVRISK_PICTURES");
+    if (folder && *folder && target_)
+        target_->WritePNG(std::string(folder) + "/" + name + ".png");
 }
 
 }  // namespace Engine::Testing

@@ -1,4 +1,5 @@
 #include "viewer/VolumeRenderer.h"
+#include "viewer/VolumeShaderInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -538,8 +539,8 @@ TEST_F(VolumeRendererTest, TheVolumeImageIsTheViewSizeDividedByTheResolution) {
     volume_->SetResolution(3);
     Frame();
     EXPECT_EQ(passSizes_, (std::vector<std::pair<int, int>>{{540, 960}, {360, 640}}));
-    EXPECT_EQ(VolumeRenderer::scaledSide(100, 0.0f), 100);  // no empty or oversized image
-    EXPECT_EQ(VolumeRenderer::scaledSide(100, 1000.0f), 1);
+    EXPECT_EQ(VolumeShaderInterface::scaledSide(100, 0.0f), 100);  // no empty or oversized image
+    EXPECT_EQ(VolumeShaderInterface::scaledSide(100, 1000.0f), 1);
 }
 
 TEST_F(VolumeRendererTest, WithoutAnActiveVolumeThePicturePassesUnchangedAndNothingIsCast) {

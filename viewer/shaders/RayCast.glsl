@@ -1,4 +1,5 @@
-// GLSL of "Hidden/Tessaril/RayCast": front-to-back ray casting of the volume within its proxy mesh.
+// "Hidden/Tessaril/RayCast" (appended to VolumeSampling.glsl): front-to-back ray casting of the volume
+// within its proxy mesh.
 //
 // Steps: the base step is the box diagonal divided by "maxSamples", so that at most "maxSamples" samples
 // always reach through the whole volume (a step of one voxel of the largest axis needs "maxSamples" = 1.733
@@ -15,12 +16,18 @@
 // Gradients are fetched only where they are used: a gradient cut narrower than 0..1, TF_DATA_2D,
 // or lighting (surfaceGradientFetches 0 to 3: 3 forward differences, 6 central differences, 32 or 54 fetches
 // of wider stencils). SAMPLE_COUNT (for measurements only) writes the number of samples taken into red.
-// Plain text, any thread.
-#pragma once
 
-namespace Tavrisk::Shaders {
+// The diagonal of the volume box (sqrt 3): the longest way through it, which "maxSamples" steps span.
+const float kBoxDiagonal = 1.7320508;
+// Coverage past which the rest of a ray cannot show: compositing stops.
+const float kOpaqueEnough = 0.996;
+// The largest opacity a sample keeps, so that its correction to the step length stays finite.
+const float kMaxSampleOpacity = 0.999999;
+// A ray parameter beyond the far plane (rays run 0..1): a culled stretch that never starts.
+const float kBeyondRay = 2.0;
+// A gradient shorter than this has no direction to shade by.
+const float kFlatGradient = 1e-6;
 
-inline constexpr const char* kRayCastMain = R"(
 uniform sampler2D rayOffset2D;
 uniform float leap;
 uniform float maxSamples;
@@ -96,7 +103,7 @@ vec3 gradientVector(vec3 p) {
 vec3 shade(vec3 p, vec4 colour, vec3 toEye) {
     vec3 g = gradientVector(p);
     float len = length(g);
-    if (len < 1e-6)
+    if (len < kFlatGradient)
         return colour.rgb;
     vec3 n = -g / len;
     float diffuse = max(dot(n, toEye), 0.0);
@@ -120,7 +127,7 @@ void main() {
 #ifdef TESSARIL_DEPTH_TEST
     tLeave = min(tLeave, depthToRay(ray, textureLod(depth2D, ray.uv, 0.0).r));
 #endif
-    float cutFrom = 2.0, cutTo = 2.0;  // a removed stretch; none by default
+    float cutFrom = kBeyondRay, cutTo = kBeyondRay;  // a removed stretch; none by default
 #if defined(TESSARIL_CULLING) || defined(TESSARIL_INVERT_CULLING)
     float front = depthToRay(ray, textureLod(cullFront2D, ray.uv, 0.0).r);
     float back = depthToRay(ray, textureLod(cullBack2D, ray.uv, 0.0).r);
@@ -135,10 +142,10 @@ void main() {
 
     float rayLength = length(ray.direction);
     float samples = max(maxSamples, 1.0);
-    float dt = 1.7320508 / (samples * rayLength);
+    float dt = kBoxDiagonal / (samples * rayLength);
     float stride = dt * max(leap, 1.0);
     // Opacity is per voxel of the largest axis; a step covers this many of them.
-    float voxelsPerStep = 1.7320508 * max(maxSlices, 1.0) / samples;
+    float voxelsPerStep = kBoxDiagonal * max(maxSlices, 1.0) / samples;
     vec2 offsetSize = vec2(textureSize(rayOffset2D, 0));
     float jitter = fract(textureLod(rayOffset2D, gl_FragCoord.xy / offsetSize, 0.0).r);
     float t = tEnter + jitter * dt;
@@ -184,10 +191,10 @@ void main() {
             ++shaded;
         }
 #endif
-        float alpha = composite ? 1.0 - pow(1.0 - min(colour.a, 0.999999), voxelsPerStep) : 0.0;
+        float alpha = composite ? 1.0 - pow(1.0 - min(colour.a, kMaxSampleOpacity), voxelsPerStep) : 0.0;
         result.rgb += (1.0 - result.a) * alpha * colour.rgb;
         result.a += (1.0 - result.a) * alpha;
-        if (result.a > 0.996)
+        if (result.a > kOpaqueEnough)
             break;
         strode = empty && t >= walkUntil;
         walkUntil = walkBack ? t : walkUntil;
@@ -199,6 +206,3 @@ void main() {
     fragColor = result;
 #endif
 }
-)";
-
-}  // namespace Tavrisk::Shaders

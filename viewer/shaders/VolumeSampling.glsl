@@ -4,35 +4,11 @@
 // Space: rays are traced in the volume object's own space, where the volume fills the box -0.5..0.5 on each
 // axis (texture coordinates are that position + 0.5). A ray is reconstructed from the camera's actual inverse
 // view-projection matrix, so custom projections (a mirrored slice view, an orthographic one) carry through; t
-// runs from 0 at the near plane to 1 at the far plane. Plain text, any thread.
-#pragma once
+// runs from 0 at the near plane to 1 at the far plane.
+//
+// Declarations and functions; the ray-cast and slice programs (RayCast.glsl, RayIntersect.glsl) are
+// appended to it, after the "#version 300 es" line that the registration puts first.
 
-namespace Tavrisk::Shaders {
-
-// The vertex program of both volume passes: the proxy mesh in clip space, its object-space position passed
-// on, and the two ends of the view ray through the vertex (near and far plane, object space, homogeneous).
-// Those ends are linear in clip space, so perspective-correct interpolation hands each fragment the exact
-// ray through its pixel, also where the near plane clips the mesh, without matrix work per fragment.
-inline constexpr const char* kVolumeVertex = R"(#version 300 es
-in vec3 _Vertex;
-uniform mat4 _MatrixMVP;
-uniform mat4 _MatrixInvVP;
-uniform mat4 _WorldToObject;
-out vec3 objectPosition;
-out vec4 nearObject;
-out vec4 farObject;
-void main() {
-    objectPosition = _Vertex;
-    vec4 clip = _MatrixMVP * vec4(_Vertex, 1.0);
-    gl_Position = clip;
-    mat4 clipToObject = _WorldToObject * _MatrixInvVP;
-    nearObject = clipToObject * vec4(clip.xy, -clip.w, clip.w);
-    farObject = clipToObject * vec4(clip.xy, clip.w, clip.w);
-}
-)";
-
-// Declarations and functions; the programs append their main().
-inline constexpr const char* kVolumeSampling = R"(
 precision highp float;
 precision highp int;
 precision highp sampler2D;
@@ -73,6 +49,9 @@ uniform sampler2D tfOverlay2D;
 uniform float tfOverlayBlendMode;
 #endif
 
+// A direction component below this counts as parallel to the axis (no division by it).
+const float kParallel = 1e-12;
+
 struct ViewRay {
     vec3 origin;     // object space, on the near plane
     vec3 direction;  // object space, near plane to far plane
@@ -101,7 +80,8 @@ float depthToRay(ViewRay ray, float depth) {
 // Where the ray enters and leaves the volume box (enter > leave: no hit), limited to the view's depth range.
 vec2 boxSpan(ViewRay ray) {
     vec3 d = ray.direction;
-    d = vec3(abs(d.x) < 1e-12 ? 1e-12 : d.x, abs(d.y) < 1e-12 ? 1e-12 : d.y, abs(d.z) < 1e-12 ? 1e-12 : d.z);
+    d = vec3(abs(d.x) < kParallel ? kParallel : d.x, abs(d.y) < kParallel ? kParallel : d.y,
+             abs(d.z) < kParallel ? kParallel : d.z);
     vec3 a = (vec3(-0.5) - ray.origin) / d;
     vec3 b = (vec3(0.5) - ray.origin) / d;
     vec3 lo = min(a, b);
@@ -210,6 +190,3 @@ vec4 withOverlay(vec4 colour, vec4 overlay) {
     return blendColour(colour, overlay, overlayBlendMode);
 }
 #endif
-)";
-
-}  // namespace Tavrisk::Shaders

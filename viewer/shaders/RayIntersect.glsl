@@ -1,15 +1,12 @@
-// GLSL of "Hidden/Tessaril/RayIntersect": the volume's values where the view ray meets the cutting plane
-// {p : planeNormal . p = planeOffset}, p in the volume object's space (the volume spans -0.5..0.5), through
-// the same value window, cut ranges, transfer function, overlay, contrast and brightness as the ray caster.
+// "Hidden/Tessaril/RayIntersect" (appended to VolumeSampling.glsl): the volume's values where the view ray
+// meets the cutting plane {p : planeNormal . p = planeOffset}, p in the volume object's space (the volume
+// spans -0.5..0.5), through the same value window, cut ranges, transfer function, overlay, contrast and
+// brightness as the ray caster.
 //
 // Scalar data without a transfer function is drawn as opaque grey (zeros included); a transfer function or
 // RGBA data gives its own opacity. Points outside the volume, and samples that a cut range leaves out, are
-// not drawn. The output is premultiplied colour and coverage. Plain text, any thread.
-#pragma once
+// not drawn. The output is premultiplied colour and coverage.
 
-namespace Tavrisk::Shaders {
-
-inline constexpr const char* kRayIntersectMain = R"(
 uniform vec4 planeNormal;
 uniform float planeOffset;
 
@@ -19,7 +16,7 @@ void main() {
     if (!isRayFragment(ray, span))
         discard;
     float across = dot(planeNormal.xyz, ray.direction);
-    if (abs(across) < 1e-12)
+    if (abs(across) < kParallel)
         discard;
     float t = (planeOffset - dot(planeNormal.xyz, ray.origin)) / across;
     if (t < span.x || t > span.y)
@@ -34,6 +31,3 @@ void main() {
         discard;
     fragColor = vec4(colour.rgb * colour.a, colour.a);
 }
-)";
-
-}  // namespace Tavrisk::Shaders
