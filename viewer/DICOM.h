@@ -10,7 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "viewer/PlanarConfiguration.h"
@@ -126,6 +130,11 @@ public:
         float rescaleIntercept = 0.0f;               // and intercept
         float smallestImagePixelValue = 0.0f;        // smallest output value of the volume
         float largestImagePixelValue = 0.0f;         // largest output value of the volume
+
+        // Fills this description from the header of the DICOM file `fName` and publishes the file's element
+        // map as `DICOM::tags`: 1 when filled, else 0 with one log line saying why (the fields written so far
+        // stay). `needsSwapping`: the host is big-endian. Defined by the DICOM reader (tavrisk_dicom).
+        std::int32_t getDcmInfo(const std::string& fName, bool needsSwapping);
     };
 
     // ---- The shown scan
@@ -141,6 +150,71 @@ public:
     // The axis vectors of the scan planes for the orientation of `info`, three triples: Sagtial
     // (0,1,0, 0,0,1, 1,0,0), Coronal (0,1,0, 1,0,0, 0,0,1); absent for every other orientation.
     static std::optional<std::array<std::int32_t, 9>> getScanPlaneNormals();
+
+    // ---- The DICOM reader
+    // --------------------------------------------------------------------------------------
+    // Declared here so that callers reach the reader as DICOM::..., defined in the DICOM reader's library
+    // (tavrisk_dicom, dicom/); the viewer itself uses none of it. The parser keeps no state and may run on
+    // any thread; the description and `tags` belong to the main thread.
+
+    // Results of getByteOrder.
+    static constexpr std::int32_t LSB_FIRST = 1;  // the host stores the least significant byte first
+    static constexpr std::int32_t MSB_FIRST = 2;  // the host stores the most significant byte first
+
+    // The result of parsing one file's header: keyword to value text, always with "FilePath" and
+    // "FileName", and with "PixelDataAt" (or "FloatPixelDataAt", "DoubleFloatPixelDataAt": offset and length
+    // joined by a backslash) when the pixel data was found.
+    using ElementMap = std::unordered_map<std::string, std::string>;
+
+    // The data dictionary: key (element << 16) | group, the four tag bytes of a little-endian data set read
+    // as one 32-bit integer; value the VR (two letters) followed by the keyword. Built once, never changed.
+    static const std::unordered_map<std::uint32_t, std::string>& dicomDict;
+
+    // The element map of the file last passed to DcmInfo::getDcmInfo; none until then, and none again after
+    // a file whose elements were not read.
+    static std::optional<ElementMap> tags;
+
+    // The element map of the file's header (the first 16 MiB at most): a Part 10 file (preamble and "DICM")
+    // or a raw data set that starts with a group 0008 element in implicit VR little endian. None for a
+    // missing or unreadable file, a path containing ".zip", or a file that is neither.
+    static std::optional<ElementMap> getElementsOfFile(const std::string& fName, bool needsSwapping);
+    // The text of the value of `length` bytes at `index` of `arr`, by its VR; the empty text when the value
+    // does not lie within `arr`. With `needsSwapping` the bytes of each number are reversed in `arr` first.
+    static std::string getElemValueAsString(std::span<std::uint8_t> arr, std::uint64_t index, std::string_view vr,
+                                            std::uint32_t length, bool needsSwapping);
+    // Whether the file has "DICM" at 128 or starts with the bytes 08 00.
+    static bool isDICOM(const std::string& fName);
+    // LSB_FIRST on a little-endian host, MSB_FIRST on a big-endian one.
+    static std::int32_t getByteOrder();
+    // Reverses the bytes of each of `numElements` elements of `numBytes` bytes (2, 4 or 8) from byte
+    // `startIndex` on; elements that do not lie within `array` are left alone.
+    static void swapBytes(std::int64_t numElements, std::int32_t numBytes, std::span<std::uint8_t> array,
+                          std::int64_t startIndex);
+    // Keep the low `bitsStored` bits of each of `numElements` samples of 1, 2 or 4 bytes from sample
+    // `startIndex` on: the bits above are cleared, or with `signedSamples` filled with the sign bit (bit
+    // bitsStored - 1). A `bitsStored` outside 1 to the sample width leaves the samples alone.
+    static void maskBits8(std::int32_t bitsStored, std::int64_t numElements, std::span<std::uint8_t> array,
+                          std::int64_t startIndex, bool signedSamples = false);
+    static void maskBits16(std::int32_t bitsStored, std::int64_t numElements, std::span<std::uint8_t> array,
+                           std::int64_t startIndex, bool signedSamples = false);
+    static void maskBits32(std::int32_t bitsStored, std::int64_t numElements, std::span<std::uint8_t> array,
+                           std::int64_t startIndex, bool signedSamples = false);
+    // pixelValue * slopeValue + interceptValue.
+    static float getHuValue(float pixelValue, float interceptValue, float slopeValue);
+    // "(gggg,eeee)" in upper-case hexadecimal.
+    static std::string tag2String(std::uint16_t group, std::uint16_t element);
+
+    // Orders element maps by the text under `sortKey`: numbers first, by value, then texts ignoring case;
+    // maps without `sortKey` come last.
+    class DictStrStrComparer {
+    public:
+        explicit DictStrStrComparer(std::string iSortKey) : sortKey(std::move(iSortKey)) {}
+        // Negative, 0 or positive.
+        std::int32_t Compare(const ElementMap& d1, const ElementMap& d2) const;
+        bool operator()(const ElementMap& d1, const ElementMap& d2) const { return Compare(d1, d2) < 0; }
+
+        std::string sortKey;
+    };
 };
 
 }  // namespace Tavrisk

@@ -1,0 +1,46 @@
+// DCM2Volume: turns DICOM data into a Volume with a 3D texture and a filled scan description.
+//
+// Given one file, it describes it (DcmInfo::getDcmInfo). A single-frame file brings in the other files of
+// its folder that belong to the same study and series and have pixel data of the same length, ordered by
+// slice location (else instance number, SOP instance UIDs, file name), with the slice spacing taken from
+// their positions; the frames of a multi-frame file are its slices. Then one slice per frame: read, inverted
+// for MONOCHROME1, masked to BitsStored (sign-extended for signed samples), converted into the colour
+// buffer; 16- and 32-bit data are normalised to 0..1 in a second pass, one slice per frame, and the texture
+// is uploaded in the frame after.
+//
+// Outcome: `returned` 1 loaded, 0 failed, 2 a file not found when opened for its pixel data, 3 out of
+// memory; `completed` true on every ending; progress through `loadingProgressChanged`. A slice that the
+// file does not hold whole ends the load with 0 before anything of it is read. A float volume whose values
+// are all equal normalises to 0. The raw value range is tracked for every sample format, and a description
+// without RescaleSlope keeps its field at 0 while the value range is computed with a slope of 1.
+//
+// The routine writes DICOM::tags; it must not run beside another description or assembly. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Routine.h"
+#include "foundation/Events.h"
+#include "viewer/DICOM.h"
+#include "viewer/PlanarConfiguration.h"
+#include "viewer/Ref.h"
+#include "viewer/Volume.h"
+#include "viewer/VolumeTextureFormat.h"
+
+namespace Tavrisk {
+
+class DCM2Volume {
+public:
+    // The volume and the description of the last load.
+    Tavrisk::Volume volume;
+    DICOM::DcmInfo dcmInfo;
+
+    // Loads the data of `fName`; resumed once per frame until it ends. The event and the holders must
+    // outlive the routine. `forceTextureFormat` and `planarConfig` other than Native replace the format and
+    // the planar configuration of the file.
+    Engine::Routine loadFile(std::string fName, VolumeTextureFormat forceTextureFormat,
+                             FloatEvent& loadingProgressChanged, PlanarConfiguration planarConfig,
+                             Ref<bool>& completed, Ref<int>& returned);
+};
+
+}  // namespace Tavrisk

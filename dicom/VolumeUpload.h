@@ -1,0 +1,34 @@
+// VolumeUpload: the colour buffers of the DICOM and image-stack readers, and their upload into a 3D texture
+// of any volume texture format.
+//
+// Two buffers: 8-bit colours (r, g, b, a per voxel) for 8-bit and colour data, and one float per voxel for
+// 16- and 32-bit grey data, whose colour is (v, 0, 0, v) once normalised: the other channels of such a
+// colour are fixed, so they are not stored. The upload writes each voxel in the texture format's layout.
+// Main thread only (the texture is the engine's).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/graphics/TextureFormat.h"
+#include "viewer/VolumeTextureFormat.h"
+
+namespace Engine {
+class Texture3D;
+}  // namespace Engine
+
+namespace Tavrisk {
+
+class VolumeUpload {
+public:
+    // The engine's texture format of the same name; None for Native.
+    static Engine::TextureFormat EngineFormat(VolumeTextureFormat format);
+
+    // Fills `texture` from the buffer, sets trilinear filtering and clamping and uploads it; false when the
+    // buffer does not hold one entry per texel or the device refuses the upload.
+    static bool FromColours(Engine::Texture3D& texture, const std::vector<std::uint8_t>& rgba);
+    static bool FromGrey(Engine::Texture3D& texture, const std::vector<float>& grey);
+};
+
+}  // namespace Tavrisk

@@ -1,0 +1,264 @@
+#include "dicom/DCM2Volume.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/GraphicsContext.h"
+#include "engine/graphics/Texture3D.h"
+#include "tests/dicom/DicomLoadFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tavrisk::DICOM;
+using Tavrisk::VolumeTextureFormat;
+using Tavrisk::Testing::Samples16;
+using Tavrisk::Testing::SliceFile;
+
+class DCM2VolumeTest : public Tavrisk::Testing::DicomLoadFixture {
+protected:
+    // The red channel of every texel, x fastest.
+    std::vector<float> Reds() {
+        std::vector<float> reds;
+        for (const Engine::Color& c : reader.volume.texture->GetPixels())
+            reds.push_back(c.r);
+        return reds;
+    }
+    std::vector<float> Alphas() {
+        std::vector<float> alphas;
+        for (const Engine::Color& c : reader.volume.texture->GetPixels())
+            alphas.push_back(c.a);
+        return alphas;
+    }
+};
+
+TEST_F(DCM2VolumeTest, ASeriesIsGatheredFromItsFolderAndOrderedBySliceLocation) {
+    ASSERT_TRUE(Engine::GraphicsContext::Available()) << Engine::GraphicsContext::FailureReason();
+    // Six slices of one series, named against their order; slice k holds the value 100 k everywhere.
+    const int order[] = {3, 0, 5, 1, 4, 2};
+    for (int k = 0; k < 6; ++k) {
+        SliceFile s;
+        s.sliceLocation = std::to_string(-10 + 2.5 * order[k]);
+        s.position = "0\\0\\" + std::to_string(2.5 * order[k]);
+        s.instanceNumber = std::to_string(10 - order[k]);  // not the sort key: SliceLocation comes first
+        s.pixels = Samples16(std::vector<int>(8, 100 * order[k]));
+        s.Write(folder / ("f" + std::to_string(k) + ".dcm"));
+    }
+    SliceFile other;  // another series in the same folder
+    other.series = "9.9";
+    other.pixels = Samples16(std::vector<int>(8, 7));
+    other.Write(folder / "other.dcm");
+    SliceFile otherSize;  // the same series with other dimensions
+    otherSize.columns = 2;
+    otherSize.pixels = Samples16(std::vector<int>(4, 7));
+    otherSize.Write(folder / "small.dcm");
+    Tavrisk::Testing::WriteAll(folder / "notes.txt", "not a slice");
+
+    const auto outcome = Load(folder / "f2.dcm");
+    ASSERT_EQ(outcome.returned, 1);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(reader.volume.nz, 6);
+    EXPECT_EQ(reader.dcmInfo.nz, 6);
+    EXPECT_EQ(reader.dcmInfo.seriesUUID, std::string("1.2.3.4\0", 8));  // as the file pads it
+    ASSERT_TRUE(reader.dcmInfo.averageSpacing);
+    EXPECT_FLOAT_EQ((*reader.dcmInfo.averageSpacing)[2], 2.5f);
+    EXPECT_FLOAT_EQ((*reader.dcmInfo.averageSpacing)[0], 0.0f);
+    EXPECT_FLOAT_EQ(reader.volume.dz, 2.5f);
+    EXPECT_FLOAT_EQ(reader.dcmInfo.dz, 2.5f);
+    EXPECT_EQ(reader.volume.format, VolumeTextureFormat::RHalf);
+    // Slice z holds 100 z, normalised over 0..500.
+    const std::vector<float> reds = Reds();
+    ASSERT_EQ(reds.size(), 48u);
+    for (int z = 0; z < 6; ++z)
+        EXPECT_NEAR(reds[static_cast<std::size_t>(8 * z)], z / 5.0f, 1e-3) << z;
+    // 16-bit data: one frame per slice in each of two passes, then the upload.
+    EXPECT_EQ(outcome.frames, 2 * 6);
+    ASSERT_EQ(outcome.progress.size(), 12u);
+    EXPECT_FLOAT_EQ(outcome.progress[0], 0.5f / 6);
+    EXPECT_FLOAT_EQ(outcome.progress[5], 0.5f);
+    EXPECT_FLOAT_EQ(outcome.progress[11], 1.0f);
+}
+
+TEST_F(DCM2VolumeTest, WithoutPositionsTheFirstFilesSpacingStands) {
+    for (int k = 0; k < 3; ++k) {
+        SliceFile s;
+        s.instanceNumber = std::to_string(k);
+        s.spacingBetween = "4";
+        s.pixels = Samples16(std::vector<int>(8, k));
+        s.Write(folder / ("s" + std::to_string(k) + ".dcm"));
+    }
+    ASSERT_EQ(Load(folder / "s1.dcm").returned, 1);
+    EXPECT_FALSE(reader.dcmInfo.averageSpacing);
+    EXPECT_FLOAT_EQ(reader.volume.dz, 4.0f);
+}
+
+TEST_F(DCM2VolumeTest, AMultiFrameFileReadsItsFramesAsSlices) {
+    SliceFile s;
+    std::vector<int> values;
+    for (int z = 0; z < 40; ++z)
+        for (int i = 0; i < 8; ++i)
+            values.push_back(z);
+    s.pixels = Samples16(values);
+    s.Write(folder / "frames.dcm");
+    SliceFile neighbour;  // not gathered: a multi-frame file is a volume of its own
+    neighbour.pixels = Samples16(std::vector<int>(8, 0));
+    neighbour.Write(folder / "neighbour.dcm");
+    const auto outcome = Load(folder / "frames.dcm");
+    ASSERT_EQ(outcome.returned, 1);
+    EXPECT_EQ(reader.volume.nz, 40);
+    const std::vector<float> reds = Reds();
+    EXPECT_NEAR(reds[8 * 39], 1.0f, 1e-3);
+    EXPECT_NEAR(reds[8 * 13], 13 / 39.0f, 1e-3);
+}
+
+TEST_F(DCM2VolumeTest, SignedSamplesGiveTheirRawRangeAndNormalise) {
+    SliceFile s;
+    s.bitsStored = 12;  // sign-extended from bit 11: -1024 stays -1024
+    s.pixels = Samples16({-1024, 3071 - 4096, 0, 0, 0, 0, 0, 0});
+    s.intercept = "-1024";
+    s.Write(folder / "ct.dcm");
+    ASSERT_EQ(Load(folder / "ct.dcm").returned, 1);
+    // No RescaleSlope: the field stays 0, the range is computed with a slope of 1.
+    EXPECT_EQ(reader.dcmInfo.rescaleSlope, 0.0f);
+    EXPECT_FLOAT_EQ(reader.dcmInfo.smallestImagePixelValue, -1024 - 1025.0f);
+    EXPECT_FLOAT_EQ(reader.dcmInfo.largestImagePixelValue, -1024.0f);
+
+    SliceFile full;
+    full.pixels = Samples16({-1024, 3071, 0, 0, 0, 0, 0, 0});
+    full.slope = "2";
+    full.Write(folder / "ct.dcm");
+    ASSERT_EQ(Load(folder / "ct.dcm").returned, 1);
+    EXPECT_FLOAT_EQ(reader.dcmInfo.smallestImagePixelValue, -2048.0f);
+    EXPECT_FLOAT_EQ(reader.dcmInfo.largestImagePixelValue, 6142.0f);
+    const std::vector<float> reds = Reds();
+    EXPECT_FLOAT_EQ(reds[0], 0.0f);
+    EXPECT_FLOAT_EQ(reds[1], 1.0f);
+    EXPECT_NEAR(reds[2], 1024.0f / 4095.0f, 1e-3);
+}
+
+TEST_F(DCM2VolumeTest, AVolumeOfOneValueNormalisesToZero) {
+    for (int bits : {16, 32}) {
+        SliceFile s;
+        s.bitsAllocated = s.bitsStored = bits;
+        s.representation = 0;
+        s.pixels = std::vector<std::uint8_t>(static_cast<std::size_t>(8 * bits / 8), 0x11);
+        s.Write(folder / "flat.dcm");
+        ASSERT_EQ(Load(folder / "flat.dcm").returned, 1) << bits;
+        for (float r : Reds())
+            EXPECT_EQ(r, 0.0f) << bits;
+        EXPECT_FLOAT_EQ(reader.dcmInfo.smallestImagePixelValue, bits == 16 ? 0x1111 : 0x11111111);
+        EXPECT_FLOAT_EQ(reader.dcmInfo.largestImagePixelValue, bits == 16 ? 0x1111 : 0x11111111);
+    }
+}
+
+TEST_F(DCM2VolumeTest, EightBitSamplesInvertForMonochromeOneAndKeepTheirRange) {
+    SliceFile s;
+    s.bitsAllocated = s.bitsStored = 8;
+    s.representation = 0;
+    s.photometric = "MONOCHROME1 ";
+    s.pixels = {10, 0, 255, 20, 30, 40, 50, 60};
+    s.Write(folder / "mono1.dcm");
+    const auto outcome = Load(folder / "mono1.dcm");
+    ASSERT_EQ(outcome.returned, 1);
+    EXPECT_EQ(reader.volume.format, VolumeTextureFormat::Alpha8);
+    const std::vector<float> alphas = Alphas();
+    EXPECT_NEAR(alphas[0], 245 / 255.0f, 1e-6);
+    EXPECT_NEAR(alphas[2], 0.0f, 1e-6);
+    EXPECT_FLOAT_EQ(reader.dcmInfo.smallestImagePixelValue, 0.0f);
+    EXPECT_FLOAT_EQ(reader.dcmInfo.largestImagePixelValue, 255.0f);
+    EXPECT_EQ(outcome.frames, 1);
+    EXPECT_EQ(outcome.progress, (std::vector<float>{1.0f}));
+
+    SliceFile signedBytes = s;
+    signedBytes.photometric = "MONOCHROME2";
+    signedBytes.representation = 1;
+    signedBytes.pixels = {0x80, 0x7F, 0, 0xFF, 0, 0, 0, 0};  // -128, 127, 0, -1
+    signedBytes.Write(folder / "int8.dcm");
+    ASSERT_EQ(Load(folder / "int8.dcm").returned, 1);
+    const std::vector<float> flipped = Alphas();
+    EXPECT_NEAR(flipped[0], 0.0f, 1e-6);
+    EXPECT_NEAR(flipped[1], 1.0f, 1e-6);
+    EXPECT_NEAR(flipped[2], 128 / 255.0f, 1e-6);
+    EXPECT_FLOAT_EQ(reader.dcmInfo.smallestImagePixelValue, -128.0f);
+    EXPECT_FLOAT_EQ(reader.dcmInfo.largestImagePixelValue, 127.0f);
+}
+
+TEST_F(DCM2VolumeTest, ColourPlanesInterlacedAndSeparated) {
+    SliceFile s;
+    s.columns = 2;
+    s.rows = 1;
+    s.samples = 3;
+    s.bitsAllocated = s.bitsStored = 8;
+    s.representation = 0;
+    s.photometric = "RGB";
+    s.planar = 0;
+    s.pixels = {10, 20, 30, 40, 50, 60};
+    s.Write(folder / "rgb.dcm");
+    ASSERT_EQ(Load(folder / "rgb.dcm").returned, 1);
+    EXPECT_EQ(reader.volume.format, VolumeTextureFormat::RGB24);
+    EXPECT_EQ(reader.volume.texture->GetPixelData(), (std::vector<std::uint8_t>{10, 20, 30, 40, 50, 60}));
+
+    s.planar = 1;
+    s.Write(folder / "rgb.dcm");
+    ASSERT_EQ(Load(folder / "rgb.dcm", VolumeTextureFormat::RGBA32).returned, 1);
+    EXPECT_EQ(reader.volume.format, VolumeTextureFormat::RGBA32);
+    EXPECT_EQ(reader.volume.texture->GetPixelData(),
+              (std::vector<std::uint8_t>{10, 30, 50, 255, 20, 40, 60, 255}));
+}
+
+TEST_F(DCM2VolumeTest, FailuresEndWithTheirCode) {
+    // Missing first file.
+    auto outcome = Load(folder / "missing.dcm");
+    EXPECT_EQ(outcome.returned, 0);
+    EXPECT_TRUE(outcome.completed);
+
+    // A slice file deleted after the series was gathered: not found when its pixels are opened.
+    for (int k = 0; k < 3; ++k) {
+        SliceFile s;
+        s.sliceLocation = std::to_string(k);
+        s.pixels = Samples16(std::vector<int>(8, k));
+        s.Write(folder / ("d" + std::to_string(k) + ".dcm"));
+    }
+    Engine::Testing::SceneFixture::Step();
+    Tavrisk::Ref<bool> completed;
+    Tavrisk::Ref<int> returned;
+    Tavrisk::FloatEvent progress;
+    host->StartRoutine(reader.loadFile((folder / "d0.dcm").string(), VolumeTextureFormat::Native, progress,
+                                       Tavrisk::PlanarConfiguration::Native, completed, returned));
+    fs::remove(folder / "d2.dcm");
+    EXPECT_TRUE(StepUntil([&] { return completed.value; }));
+    EXPECT_EQ(returned.value, 2);
+    fs::remove(folder / "d0.dcm");
+    fs::remove(folder / "d1.dcm");
+
+    // A slice whose file ends inside its pixel data: nothing past the end is read.
+    SliceFile truncated;
+    truncated.pixels = Samples16(std::vector<int>(8, 1));
+    std::vector<std::uint8_t> bytes = truncated.Maker().Part10(Tavrisk::Support::DicomFileMaker::Encoding::ExplicitLittle);
+    bytes.resize(bytes.size() - 3);
+    Tavrisk::Support::DicomFileMaker::Write(folder / "cut.dcm", bytes);
+    outcome = Load(folder / "cut.dcm");
+    EXPECT_EQ(outcome.returned, 0);
+    EXPECT_TRUE(outcome.completed);
+    fs::remove(folder / "cut.dcm");
+
+    // More than 2048 slices.
+    for (int k = 0; k < 2049; ++k) {
+        SliceFile s;
+        s.columns = s.rows = 16;
+        s.instanceNumber = std::to_string(k);
+        s.pixels = Samples16(std::vector<int>(256, 0));
+        s.Write(folder / ("many" + std::to_string(k) + ".dcm"));
+    }
+    Engine::Log::Capture log;
+    outcome = Load(folder / "many0.dcm");
+    EXPECT_EQ(outcome.returned, 0);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_TRUE(log.Contains("Texture dimension(s) greater than 2048"));
+}
+
+}  // namespace
