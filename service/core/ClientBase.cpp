@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <fstream>
 #include <istream>
 #include <iterator>
 #include <map>
@@ -39,6 +40,62 @@ bool HasHeader(const Engine::Http::HttpResponse& response, std::string_view name
         }
     }
     return false;
+}
+
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    });
+}
+
+// RFC 9110 token characters.
+bool IsTokenChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// "type/subtype" followed by any "; name=value" parameters (a value a token or a quoted string), with
+// optional white space around the separators: what a part's Content-Type may hold.
+bool IsMediaType(std::string_view text) {
+    std::size_t at = 0;
+    const auto skipSpace = [&] {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+            ++at;
+        }
+    };
+    const auto token = [&] {
+        const std::size_t start = at;
+        while (at < text.size() && IsTokenChar(text[at])) {
+            ++at;
+        }
+        return at > start;
+    };
+    skipSpace();
+    if (!token() || at >= text.size() || text[at++] != '/' || !token()) {
+        return false;
+    }
+    skipSpace();
+    while (at < text.size()) {
+        if (text[at++] != ';') {
+            return false;
+        }
+        skipSpace();
+        if (!token() || at >= text.size() || text[at++] != '=') {
+            return false;
+        }
+        if (at < text.size() && text[at] == '"') {
+            for (++at; at < text.size() && text[at] != '"'; ++at) {
+                at += text[at] == '\\' ? 1 : 0;
+            }
+            if (at++ >= text.size()) {
+                return false;
+            }
+        } else if (!token()) {
+            return false;
+        }
+        skipSpace();
+    }
+    return true;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -251,11 +308,22 @@ ClientBase::Prepared ClientBase::Prepare(const std::vector<OperationParameter>& 
                 Engine::Http::MultipartPart part;
                 part.name = f.name;
                 part.fileName = f.file->FileName().value_or("file");
+                if (IsBlank(*part.fileName)) {
+                    throw std::invalid_argument("The file name of a form part is empty or only white space.");
+                }
                 if (f.file->ContentType() && !f.file->ContentType()->empty()) {
+                    if (!IsMediaType(*f.file->ContentType())) {
+                        throw std::invalid_argument("The format of the part's content type is invalid.");
+                    }
                     part.contentType = f.file->ContentType();
                 }
                 std::istream& data = *f.file->Data();
                 part.bytes.assign(std::istreambuf_iterator<char>(data), std::istreambuf_iterator<char>());
+                // The request owns the data once it is attached: a file behind the stream is closed now,
+                // however the call goes on to end.
+                if (auto* file = dynamic_cast<std::filebuf*>(data.rdbuf())) {
+                    file->close();
+                }
                 if (data.bad()) {
                     throw std::ios_base::failure("The file's data could not be read.");
                 }

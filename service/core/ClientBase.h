@@ -50,12 +50,12 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/TypeTraits.h"
 #include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
+#include "engine/core/TypeTraits.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/http/HttpResponse.h"
-#include "engine/async/Task.h"
 #include "foundation/EnumHelper.h"
 #include "service/core/ApiException.h"
 #include "service/core/ApiResponse.h"
@@ -160,7 +160,9 @@ public:
                     Presence presence = Presence::Required);
     // The empty text, sent as "<mediaType>; charset=utf-8": POST and PUT without a body parameter.
     Operation& Empty(std::string mediaType = "application/json");
-    // One file of a multipart form (a random UUID boundary) under its part name.
+    // One file of a multipart form (a random UUID boundary) under its part name. When the request is built,
+    // an absent file fails naming the part, a blank file name or a part type that is no media type fails with
+    // std::invalid_argument, and a file behind the data stream is closed once it has been read.
     Operation& File(std::string name, std::shared_ptr<FileParameter> file);
 
     Operation& Accept(std::string mediaType) {
@@ -181,6 +183,9 @@ public:
         statuses.emplace_back(std::move(codes), std::move(handler));
         return *this;
     }
+    // The two rows that most of the service's operations list: 401 "OAuth - Unauthorized" and 403
+    // "OAuth - Forbidden", each with the body as text.
+    Operation& OAuth();
 
     std::string verb;
     std::string path;
@@ -195,6 +200,9 @@ public:
 // ------------------------------------------------------------------------------------------------
 
 class ClientBase {
+    template <class R>
+    friend class Operation;
+
 public:
     // BaseUrl from Settings::ApiSettings::ActiveUrl as it is now; ReadResponseAsString false.
     ClientBase();
@@ -426,6 +434,12 @@ Operation<R>& Operation<R>::File(std::string name, std::shared_ptr<FileParameter
     body.kind = OperationBody::Kind::Multipart;
     body.files.push_back({std::move(name), std::move(file)});
     return *this;
+}
+
+template <class R>
+Operation<R>& Operation<R>::OAuth() {
+    return On({401}, ClientBase::Fails("OAuth - Unauthorized"))
+        .On({403}, ClientBase::Fails("OAuth - Forbidden"));
 }
 
 template <class T>
