@@ -1,5 +1,7 @@
 #include "cli/ViewCommand.h"
 
+#include "cli/ScanOpener.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -38,8 +40,10 @@ using Engine::Vector3;
 void PrintViewHelp(std::ostream& out) {
     out << "Usage: tavrisk view FILE [--out DIR] [--size WxH]\n"
            "\n"
-           "Opens the VXL scan FILE and writes the 3D view and the three slice views as volume.png,\n"
+           "Opens the scan FILE and writes the 3D view and the three slice views as volume.png,\n"
            "transverse.png, sagittal.png and coronal.png into DIR (default: the current folder).\n"
+           "FILE is a VXL scan, a DICOM file (its series, or its frames), or a PNG or JPEG image (the\n"
+           "images of its folder with the same extension, as a stack).\n"
            "  --size WxH   size of each picture in pixels (default 512x512)\n";
 }
 
@@ -159,7 +163,7 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const std::string& 
     });
 
     scene.Begin();
-    viewer.loader->OpenScan(file);
+    OpenScan(viewer, file, std::cerr);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!VolumeComponent::active() && !failed && std::chrono::steady_clock::now() < limit) {
         scene.RunFrame();

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -26,10 +27,12 @@ namespace {
 
 constexpr std::uint64_t kDataLimit = 2147483648ull;  // 2 GiB: the data part must be shorter
 
-// Owns an open file descriptor.
+// Owns an open file descriptor. Opened without blocking, so that a FIFO or a device at the path cannot hold
+// the main thread before it is refused as not a regular file.
 class File {
 public:
-    explicit File(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit File(const std::filesystem::path& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
     ~File() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -79,6 +82,18 @@ std::int32_t Le16Signed(const std::uint8_t* p) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
 }
 
+// Voxel sizes must be finite, and so must the scan's extent (count x size) on each axis: the scale of the
+// volume object is made of them.
+bool SizesUsable(const DICOM::DcmInfo& info) {
+    const float sizes[] = {info.dx, info.dy, info.dz};
+    const int counts[] = {info.nx, info.ny, info.nz};
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(sizes[i]) || !std::isfinite(sizes[i] * static_cast<float>(counts[i])))
+            return false;
+    }
+    return true;
+}
+
 void LogTextureRefused(const DICOM::DcmInfo& info) {
     Engine::Log::Write("Couldn't create Texture3D(" + std::to_string(info.nx) + ", " +
                        std::to_string(info.ny) + ", " + std::to_string(info.nz) +
@@ -120,7 +135,11 @@ int VXL2Volume::Read(const std::string& fName) {
     if (!file.isOpen())
         return 0;
     const std::optional<std::uint64_t> size = file.RegularSize();
-    if (!size || *size < static_cast<std::uint64_t>(HeaderSize))
+    if (!size) {
+        Engine::Log::Write("Not a regular file: " + path.string());
+        return 0;
+    }
+    if (*size < static_cast<std::uint64_t>(HeaderSize))
         return 0;
     std::array<std::uint8_t, HeaderSize> header{};
     if (!file.ReadExactly(header.data(), header.size()))
@@ -151,6 +170,11 @@ int VXL2Volume::Read(const std::string& fName) {
         LogTextureRefused(DcmInfo);
         return 0;
     }
+    if (!SizesUsable(DcmInfo)) {
+        Engine::Log::Write("Voxel sizes out of range: " + std::to_string(DcmInfo.dx) + ", " +
+                           std::to_string(DcmInfo.dy) + ", " + std::to_string(DcmInfo.dz));
+        return 0;
+    }
     const std::uint64_t voxels = static_cast<std::uint64_t>(DcmInfo.nx) *
                                  static_cast<std::uint64_t>(DcmInfo.ny) *
                                  static_cast<std::uint64_t>(DcmInfo.nz);
@@ -162,7 +186,7 @@ int VXL2Volume::Read(const std::string& fName) {
     Volume.numVoxels = static_cast<std::int32_t>(voxels);
 
     std::shared_ptr<Engine::Texture3D> texture =
-        Engine::Texture3D::Create(DcmInfo.nx, DcmInfo.ny, DcmInfo.nz, Engine::TextureFormat::RHalf);
+        textureMaker ? textureMaker(DcmInfo.nx, DcmInfo.ny, DcmInfo.nz) : nullptr;
     if (!texture) {
         LogTextureRefused(DcmInfo);
         return 0;
@@ -172,8 +196,10 @@ int VXL2Volume::Read(const std::string& fName) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(voxelBytes));
     if (!file.ReadExactly(bytes.data(), voxelBytes))
         return 0;
-    if (!texture->SetPixelData(std::move(bytes)))
+    if (!texture->SetPixelData(std::move(bytes))) {
+        LogTextureRefused(DcmInfo);
         return 0;
+    }
     texture->SetFilterMode(Engine::FilterMode::Trilinear);
     texture->SetWrapMode(Engine::TextureWrapMode::Clamp);
     if (!texture->Apply()) {

@@ -7,18 +7,24 @@
 // scaled or scanned. The description gets the counts, the sizes and the format INT16; everything else keeps
 // an empty record's value (so a VXL scan reads as head first prone, transverse).
 //
-// A read refuses, before it allocates anything for the voxels: counts below 1 or above 2048 (with the
-// "Couldn't create Texture3D(" log line that a texture the device refuses also gets), a file shorter than
-// its header and its 2 x nx x ny x nz voxel bytes, and a data part (everything after the header) of 2 GiB
-// or more. Only the voxel bytes are read; bytes after them are ignored. The voxel buffer is moved into the
-// texture and let go once it is uploaded, so no CPU copy stays behind.
+// A read refuses, before it allocates anything for the voxels: a path that is not a regular file (opened
+// without blocking, so a FIFO cannot hang it; logged), counts below 1 or above 2048 (with the
+// "Couldn't create Texture3D(" log line that a texture the device refuses, or one that refuses the voxel
+// data, also gets), voxel sizes that are not finite or whose extent (count x size) overflows a float
+// (logged), a file shorter than its header and its 2 x nx x ny x nz voxel bytes, and a data part (everything
+// after the header) of 2 GiB or more. Nothing beyond the file's size is ever read. Only the voxel bytes are
+// read; bytes after them are ignored. The voxel buffer is moved into the texture and let go once it is
+// uploaded, so no CPU copy stays behind.
 //
 // Main thread only (the upload needs the graphics context).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/Routine.h"
+#include "engine/graphics/Texture3D.h"
 #include "foundation/Events.h"
 #include "viewer/DICOM.h"
 #include "viewer/PlanarConfiguration.h"
@@ -34,6 +40,13 @@ public:
     static constexpr int HeaderSize = 23;
     // The largest voxel count per axis.
     static constexpr int MaxCount = 2048;
+
+    // Makes the volume's texture for the counts read; nullptr refuses them. The engine's 3D texture by
+    // default (tests hand in one that refuses its data).
+    std::function<std::shared_ptr<Engine::Texture3D>(int nx, int ny, int nz)> textureMaker =
+        [](int nx, int ny, int nz) {
+            return Engine::Texture3D::Create(nx, ny, nz, Engine::TextureFormat::RHalf);
+        };
 
     // The results of the last read: a new Volume and an empty description until then.
     Tavrisk::Volume Volume;

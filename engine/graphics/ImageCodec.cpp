@@ -3,12 +3,16 @@
 #include <png.h>
 // jpeglib.h needs the standard I/O types declared first.
 #include <jpeglib.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <system_error>
 
 namespace Engine {
 namespace {
@@ -175,11 +179,31 @@ std::vector<std::uint8_t> ImageCodec::EncodePng(const ImageData& image) {
 }
 
 bool ImageCodec::WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
+    // Written beside the final name and renamed over it, so that a failed write (a full disk) leaves the old
+    // file or nothing, never a part of the new one.
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temporary = path;
+    temporary.replace_filename("." + path.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
+                               std::to_string(counter++));
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file)
+            return false;
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (!file) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
         return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
+    }
+    return true;
 }
 
 }  // namespace Engine

@@ -40,7 +40,8 @@ public:
     // The PNG file of `image`; empty when the image is inconsistent (size, channels, pixel count).
     static std::vector<std::uint8_t> EncodePng(const ImageData& image);
 
-    // Writes `bytes` to `path` (replacing it); false when it cannot be written.
+    // Writes `bytes` to `path` (replacing it) through a temporary file beside it that is renamed into place;
+    // false when it cannot be written, and then the path holds what it held before.
     static bool WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 };
 

@@ -1,20 +1,24 @@
 #include "service/core/Compression.h"
 
 #include "service/core/ApiEncryption.h"
+#include "service/core/PackageSettings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <istream>
 #include <memory>
 #include <span>
+#include <streambuf>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -97,46 +101,63 @@ std::uint64_t Le(std::span<const std::uint8_t> data, std::size_t at, int bytes) 
     return value;
 }
 
+// Whether `length` bytes from `at` lie inside `data`. Written so that no sum can wrap, whatever offsets an
+// archive claims.
+bool Fits(std::span<const std::uint8_t> data, std::uint64_t at, std::uint64_t length) {
+    return at <= data.size() && length <= data.size() - at;
+}
+
 bool HasSignature(std::span<const std::uint8_t> data, std::uint64_t at, std::uint32_t signature) {
-    return at + 4 <= data.size() && Le(data, static_cast<std::size_t>(at), 4) == signature;
+    return Fits(data, at, 4) && Le(data, static_cast<std::size_t>(at), 4) == signature;
 }
 
 // libzip hands names out as C strings and turns a NUL inside a name into a blank, so the names are read here
-// from the central directory as stored, only to refuse the ones that carry a NUL.
+// from the central directory as stored, only to refuse the ones that carry a NUL. The end record nearest the
+// end of the archive is taken (as a reader scanning backwards finds it); an archive whose records do not hold
+// together, such as one whose comment hides a second end record, is refused as damaged rather than read two
+// ways.
 std::vector<std::string> StoredNames(std::span<const std::uint8_t> zip) {
     const ArchiveError damaged("The archive's central directory is damaged.");
     constexpr std::uint32_t kEnd = 0x06054b50, kEnd64 = 0x06064b50, kLocator64 = 0x07064b50,
                             kCentral = 0x02014b50;
-    if (zip.size() < 22) {
+    constexpr std::uint64_t kEndSize = 22, kLocatorSize = 20, kEnd64Size = 56, kCentralSize = 46;
+    if (zip.size() < kEndSize) {
         throw damaged;
     }
-    std::size_t end = zip.size() - 22;
-    const std::size_t lowest = zip.size() >= 22 + 0xFFFF ? zip.size() - 22 - 0xFFFF : 0;
+    std::uint64_t end = zip.size() - kEndSize;
+    const std::uint64_t lowest = zip.size() >= kEndSize + 0xFFFF ? zip.size() - kEndSize - 0xFFFF : 0;
     while (!HasSignature(zip, end, kEnd)) {
         if (end == lowest) {
             throw damaged;
         }
         --end;
     }
-    std::uint64_t count = Le(zip, end + 10, 2);
-    std::uint64_t size = Le(zip, end + 12, 4);
-    std::uint64_t offset = Le(zip, end + 16, 4);
+    const auto e = static_cast<std::size_t>(end);
+    std::uint64_t count = Le(zip, e + 10, 2);
+    std::uint64_t size = Le(zip, e + 12, 4);
+    std::uint64_t offset = Le(zip, e + 16, 4);
     std::uint64_t record = end;
     if (count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
-        if (end < 20 || !HasSignature(zip, end - 20, kLocator64)) {
+        if (end < kLocatorSize || !HasSignature(zip, end - kLocatorSize, kLocator64)) {
             throw damaged;
         }
-        record = Le(zip, end - 20 + 8, 8);
-        if (record + 56 > zip.size() || !HasSignature(zip, record, kEnd64)) {
+        record = Le(zip, static_cast<std::size_t>(end - kLocatorSize + 8), 8);
+        if (!Fits(zip, record, kEnd64Size) || record > end - kLocatorSize ||
+            !HasSignature(zip, record, kEnd64)) {
             throw damaged;
         }
-        count = Le(zip, static_cast<std::size_t>(record + 32), 8);
-        size = Le(zip, static_cast<std::size_t>(record + 40), 8);
-        offset = Le(zip, static_cast<std::size_t>(record + 48), 8);
+        const auto r = static_cast<std::size_t>(record);
+        count = Le(zip, r + 32, 8);
+        size = Le(zip, r + 40, 8);
+        offset = Le(zip, r + 48, 8);
     }
     std::vector<std::string> names;
     if (count == 0) {
         return names;
+    }
+    // Each entry takes at least its fixed part: a count beyond that cannot be true.
+    if (count > zip.size() / kCentralSize) {
+        throw damaged;
     }
     // An archive with data in front of it records offsets from its own start.
     std::uint64_t at = offset;
@@ -144,18 +165,19 @@ std::vector<std::string> StoredNames(std::span<const std::uint8_t> zip) {
         at = record - size;
     }
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (at + 46 > zip.size() || !HasSignature(zip, at, kCentral)) {
+        if (!Fits(zip, at, kCentralSize) || !HasSignature(zip, at, kCentral)) {
             throw damaged;
         }
         const auto p = static_cast<std::size_t>(at);
-        const std::size_t nameLength = Le(zip, p + 28, 2);
-        const std::size_t extraLength = Le(zip, p + 30, 2);
-        const std::size_t commentLength = Le(zip, p + 32, 2);
-        if (p + 46 + nameLength > zip.size()) {
+        const std::uint64_t nameLength = Le(zip, p + 28, 2);
+        const std::uint64_t extraLength = Le(zip, p + 30, 2);
+        const std::uint64_t commentLength = Le(zip, p + 32, 2);
+        if (!Fits(zip, at + kCentralSize, nameLength)) {
             throw damaged;
         }
-        names.emplace_back(reinterpret_cast<const char*>(zip.data() + p + 46), nameLength);
-        at += 46 + nameLength + extraLength + commentLength;
+        names.emplace_back(reinterpret_cast<const char*>(zip.data() + p + kCentralSize), nameLength);
+        // `at` is inside the archive and the lengths are below 2^16 each: the sum cannot wrap.
+        at += kCentralSize + nameLength + extraLength + commentLength;
     }
     return names;
 }
@@ -310,7 +332,7 @@ private:
     bool placed_ = false;
 };
 
-void WriteEntry(zip_t* archive, zip_uint64_t index, std::string_view name,
+void WriteEntry(zip_t* archive, zip_uint64_t index, std::uint64_t declared, std::string_view name,
                 const std::vector<std::string>& components, int targetFolder, const fs::path& target) {
     fs::path shown = target;
     FileDescriptor held;  // the innermost folder opened so far (none: the target itself)
@@ -326,50 +348,105 @@ void WriteEntry(zip_t* archive, zip_uint64_t index, std::string_view name,
     if (!entry) {
         throw ArchiveError("Archive entry " + Shown(name) + " cannot be read: " + zip_strerror(archive));
     }
+    const auto damaged = [&](const std::string& why) {
+        return ArchiveError("Archive entry " + Shown(name) + " is damaged: " + why);
+    };
     TemporaryFile file(folder, shown);
     std::uint8_t buffer[kCopyBuffer];
+    // Never more than one byte past the declared size is asked for: an entry that yields more than it
+    // declares is damaged, and stops there instead of filling the disk.
+    std::uint64_t written = 0;
     while (true) {
-        const zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
+        const std::uint64_t wanted = std::min<std::uint64_t>(sizeof buffer, declared - written + 1);
+        const zip_int64_t got = zip_fread(entry.get(), buffer, wanted);
         if (got < 0) {
-            throw ArchiveError("Archive entry " + Shown(name) +
-                               " is damaged: " + zip_file_strerror(entry.get()));
+            throw damaged(zip_file_strerror(entry.get()));
         }
         if (got == 0) {
             break;
         }
+        if (static_cast<std::uint64_t>(got) > declared - written) {
+            throw damaged("it holds more than the " + std::to_string(declared) + " bytes it declares.");
+        }
         file.Write(buffer, static_cast<std::size_t>(got), shown);
+        written += static_cast<std::uint64_t>(got);
+    }
+    if (written != declared) {
+        throw damaged("it holds fewer than the " + std::to_string(declared) + " bytes it declares.");
     }
     file.Place(components.back(), shown);
 }
 
-void Unpack(std::span<const std::uint8_t> zip, const fs::path& target) {
-    zip_error_t error;
-    zip_error_init(&error);
-    Source source(zip_source_buffer_create(zip.data(), zip.size(), 0, &error));
-    if (!source) {
-        zip_error_fini(&error);
-        throw std::bad_alloc();
-    }
-    Archive archive(zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!archive) {
+Archive OpenArchive(std::span<const std::uint8_t> zip) {
+    // Opened with libzip's stricter checks; an archive that holds two entries of one name fails those alone,
+    // and is read without them, so that the later entry replaces the earlier file.
+    for (const int flags : {ZIP_RDONLY | ZIP_CHECKCONS, ZIP_RDONLY}) {
+        zip_error_t error;
+        zip_error_init(&error);
+        Source source(zip_source_buffer_create(zip.data(), zip.size(), 0, &error));
+        if (!source) {
+            zip_error_fini(&error);
+            throw std::bad_alloc();
+        }
+        Archive archive(zip_open_from_source(source.get(), flags, &error));
+        if (archive) {
+            zip_error_fini(&error);
+            source.release();  // the archive owns it now
+            return archive;
+        }
+        const int code = zip_error_code_zip(&error);
         const std::string why = zip_error_strerror(&error);
         zip_error_fini(&error);
-        throw ArchiveError("The package is not a readable ZIP archive: " + why);
+        if (code != ZIP_ER_EXISTS || !(flags & ZIP_CHECKCONS)) {
+            throw ArchiveError("The package is not a readable ZIP archive: " + why);
+        }
     }
-    zip_error_fini(&error);
-    source.release();  // the archive owns it now
+    throw ArchiveError("The package is not a readable ZIP archive.");
+}
 
+// What a file entry is: its name and the size it declares.
+struct FileEntry {
+    zip_uint64_t index;
+    std::string_view name;
+    std::uint64_t declared;
+};
+
+// The declared sizes must fit both the largest unpacked package allowed and the target's free space; checked
+// before the first byte is written.
+void CheckRoom(std::uint64_t total, const fs::path& target) {
+    const std::uint64_t limit = Settings::PackageSettings::MaxUnpackedBytes();
+    if (total > limit) {
+        throw ArchiveTooLarge("The package would unpack to " + std::to_string(total) +
+                              " bytes, more than the largest unpacked package allowed (" +
+                              std::to_string(limit) + " bytes).");
+    }
+    struct statvfs space {};
+    if (::statvfs(target.c_str(), &space) != 0) {
+        ThrowSystem("Cannot learn the free space of the target folder", target, errno);
+    }
+    const std::uint64_t blocks = space.f_bavail;
+    const std::uint64_t blockSize = space.f_frsize;
+    const std::uint64_t free =
+        blockSize != 0 && blocks > UINT64_MAX / blockSize ? UINT64_MAX : blocks * blockSize;
+    if (total > free) {
+        throw ArchiveTooLarge("The package would unpack to " + std::to_string(total) +
+                              " bytes, more than the " + std::to_string(free) +
+                              " bytes free for the target folder.");
+    }
+}
+
+}  // namespace
+
+void Compression::Unpack(std::span<const std::uint8_t> zip, const fs::path& target) {
+    Archive archive = OpenArchive(zip);
     const std::vector<std::string> stored = StoredNames(zip);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0 || static_cast<std::uint64_t>(count) != stored.size()) {
         throw ArchiveError("The archive's central directory is damaged.");
     }
 
-    fs::create_directories(target);
-    FileDescriptor targetFolder(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (targetFolder.Get() < 0) {
-        ThrowSystem("Cannot open the target folder", target, errno);
-    }
+    std::vector<FileEntry> files;
+    std::uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const char* name = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
@@ -381,9 +458,105 @@ void Unpack(std::span<const std::uint8_t> zip, const fs::path& target) {
         if (!text.empty() && (text.back() == '/' || text.back() == '\\')) {
             continue;  // a folder entry; folders are made as files need them
         }
-        const std::vector<std::string> components = SafeComponents(stored[index], text, target);
-        WriteEntry(archive.get(), index, text, components, targetFolder.Get(), target);
+        zip_stat_t info;
+        zip_stat_init(&info);
+        if (zip_stat_index(archive.get(), index, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) {
+            throw ArchiveError("Archive entry " + Shown(text) + " is damaged: it declares no size.");
+        }
+        files.push_back({index, text, info.size});
+        total = info.size > UINT64_MAX - total ? UINT64_MAX : total + info.size;
     }
+
+    fs::create_directories(target);
+    CheckRoom(total, target);
+    FileDescriptor targetFolder(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (targetFolder.Get() < 0) {
+        ThrowSystem("Cannot open the target folder", target, errno);
+    }
+    for (const FileEntry& file : files) {
+        const std::vector<std::string> components = SafeComponents(stored[file.index], file.name, target);
+        WriteEntry(archive.get(), file.index, file.declared, file.name, components, targetFolder.Get(),
+                   target);
+    }
+}
+
+namespace {
+
+// Reads a regular file through its descriptor, never past the size it had when it was opened.
+class PackageBuffer : public std::streambuf {
+public:
+    PackageBuffer(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) {
+            return traits_type::to_int_type(*gptr());
+        }
+        const std::uint64_t left = size_ - position_;
+        if (left == 0) {
+            return traits_type::eof();
+        }
+        ssize_t got;
+        do {
+            got = ::pread(fd_, buffer_, std::min<std::uint64_t>(sizeof buffer_, left),
+                          static_cast<off_t>(position_));
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            // The file shrank or failed: the stream ends short, which the whole-block check then reports.
+            if (got < 0) {
+                throw std::ios_base::failure("The package file could not be read.");
+            }
+            return traits_type::eof();
+        }
+        position_ += static_cast<std::uint64_t>(got);
+        setg(buffer_, buffer_, buffer_ + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode) override {
+        const std::uint64_t current = position_ - static_cast<std::uint64_t>(egptr() - gptr());
+        const std::uint64_t base = way == std::ios_base::beg   ? 0
+                                   : way == std::ios_base::cur ? current
+                                                               : size_;
+        return seekpos(pos_type(static_cast<off_type>(base) + offset), std::ios_base::in);
+    }
+
+    pos_type seekpos(pos_type position, std::ios_base::openmode) override {
+        const off_type at = position;
+        if (at < 0 || static_cast<std::uint64_t>(at) > size_) {
+            return pos_type(off_type(-1));
+        }
+        position_ = static_cast<std::uint64_t>(at);
+        setg(buffer_, buffer_, buffer_);
+        return position;
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+    char buffer_[1 << 16];
+};
+
+// Opens the package without blocking (a FIFO or a device at the path must not hold the worker) and refuses
+// anything but a regular file.
+FileDescriptor OpenPackage(const fs::path& inputFile, std::uint64_t& size) {
+    FileDescriptor fd(::open(inputFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        ThrowSystem("Cannot open the package file", inputFile, errno);
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        ThrowSystem("Cannot open the package file", inputFile, errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ThrowSystem("The package is a folder, not a file", inputFile, EISDIR);
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size < 0) {
+        ThrowSystem("The package is not a regular file", inputFile, EINVAL);
+    }
+    size = static_cast<std::uint64_t>(info.st_size);
+    return fd;
 }
 
 }  // namespace
@@ -392,10 +565,10 @@ void Compression::DecryptDecompressFolder(const fs::path& inputFile, std::string
                                           std::string_view encodedIV, const fs::path& targetDir) {
     std::vector<std::uint8_t> plain;
     {
-        std::ifstream package(inputFile, std::ios::binary);
-        if (!package) {
-            ThrowSystem("Cannot open the package file", inputFile, errno ? errno : ENOENT);
-        }
+        std::uint64_t size = 0;
+        const FileDescriptor fd = OpenPackage(inputFile, size);
+        PackageBuffer buffer(fd.Get(), size);
+        std::istream package(&buffer);
         plain = Encryption::Decrypt(package, encodedKey, encodedIV);
     }
     Unpack(plain, targetDir);

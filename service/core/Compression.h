@@ -1,10 +1,17 @@
 // Api::Compression: turns a downloaded scan package (an AES-encrypted ZIP archive) into the scan's files.
 //
-// The package is decrypted whole into memory (the file itself is read as a stream, so it is never held twice)
-// and its file entries are written, in the archive's order, under the target folder; folder entries are
-// skipped and folders are made as files need them. Each file is written through a 4,096-byte buffer into a
-// temporary file beside its final name and then renamed over it, so an existing file (or link) of that name
-// is replaced and a damaged entry leaves nothing half-written behind. Files written before a failure stay.
+// The package must be a regular file: it is opened without blocking and anything else (a folder, a FIFO, a
+// device) is refused before a byte is read, and no more than the file's size is ever read. It is decrypted
+// whole into memory (the file itself is read as a stream, so it is never held twice) and its file entries are
+// written, in the archive's order, under the target folder; folder entries are skipped and folders are made
+// as files need them. Two entries of one name are both written, so the later replaces the earlier.
+//
+// Size: before the first byte is written, the sum of the sizes the entries declare is checked against
+// Settings::PackageSettings::MaxUnpackedBytes and against the free space of the target's file system
+// (ArchiveTooLarge). An entry that yields more, or fewer, bytes than it declares is damaged: its reading
+// stops one byte past the declared size. Each file is written through a 4,096-byte buffer into a temporary
+// file beside its final name and then renamed over it, so an existing file (or link) of that name is replaced
+// and a damaged entry leaves nothing half-written behind. Files written before a failure stay.
 //
 // Safety: an entry whose name is absolute, carries a drive or root name or a NUL, is too long, or whose ".."
 // components climb above the folder once the name is normalised, stops the unpacking with ArchiveEntryRefused
@@ -15,12 +22,15 @@
 // Runs on a worker (one unpacking per folder at a time); it cannot be cancelled once started.
 //
 // Failures: those of Api::Encryption::Decrypt (std::invalid_argument for key or IV, DecryptionError);
-// ArchiveError when the plaintext is not a ZIP archive or an entry is damaged; ArchiveEntryRefused (an
-// ArchiveError) for a refused entry; std::filesystem::filesystem_error when the package cannot be opened or a
-// folder or file cannot be made or written.
+// ArchiveError when the plaintext is not a ZIP archive, its records do not hold together or an entry is
+// damaged; ArchiveTooLarge (an ArchiveError) when the declared sizes do not fit; ArchiveEntryRefused (an
+// ArchiveError) for a refused entry; std::filesystem::filesystem_error when the package is missing, is not a
+// regular file or cannot be opened, or a folder or file cannot be made or written.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -39,12 +49,23 @@ public:
     using ArchiveError::ArchiveError;
 };
 
+// The entries declare more than the largest unpacked package allowed, or more than the target's file system
+// has free; refused before anything is written.
+class ArchiveTooLarge : public ArchiveError {
+public:
+    using ArchiveError::ArchiveError;
+};
+
 class Compression {
 public:
     // Decrypts the package `inputFile` with the Base64 key and IV and unpacks it into `targetDir` (made when
     // missing). Returns only when every file entry has been written.
     static void DecryptDecompressFolder(const std::filesystem::path& inputFile, std::string_view encodedKey,
                                         std::string_view encodedIV, const std::filesystem::path& targetDir);
+
+    // Unpacks the decrypted archive `zip` into `targetDir` (made when missing), as DecryptDecompressFolder
+    // does after decrypting.
+    static void Unpack(std::span<const std::uint8_t> zip, const std::filesystem::path& targetDir);
 };
 
 }  // namespace Tavrisk::Api

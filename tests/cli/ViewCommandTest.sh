@@ -26,4 +26,22 @@ if "$tavrisk" view "$work/broken.vxl" --out "$work/broken" 2> "$work/err.txt"; t
   fail "a broken file was accepted"
 fi
 grep -q "Unable to load scan. File not supported." "$work/err.txt" || fail "the loader's text was not shown"
+
+# A FIFO named like a scan is refused at once, not waited on.
+mkfifo "$work/fifo.vxl"
+timeout 60 "$tavrisk" view "$work/fifo.vxl" --out "$work/fifo" 2> "$work/err.txt"
+status=$?
+[ "$status" -ne 124 ] || fail "view waited on a FIFO"
+[ "$status" -ne 0 ] || fail "a FIFO was accepted"
+grep -q "Unable to load scan. File not supported." "$work/err.txt" || fail "the FIFO was not reported as not supported"
+
+# A disk that fills up (a file-size limit stands in for it): the command fails and leaves no part of a
+# picture; a picture that is there is whole (it ends with its IEND chunk).
+(trap '' XFSZ; ulimit -f 4; exec "$tavrisk" view "$work/sphere.vxl" --out "$work/full" --size 256x256) \
+  > /dev/null 2>&1 && fail "view reported success on a full disk"
+for png in "$work"/full/* "$work"/full/.[!.]*; do
+  [ -e "$png" ] || continue
+  case "$png" in *.png) ;; *) fail "a temporary file was left: $png" ;; esac
+  [ "$(tail -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = "49454e44ae426082" ] || fail "$(basename "$png") is cut short"
+done
 echo "ok"

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <jpeglib.h>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <cstring>
 #include <vector>
 
-#include "engine/graphics/ImageCodec.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/ImageCodec.h"
 #include "engine/graphics/Texture2D.h"
+#include "tests/support/TempFolder.h"
 
 namespace Engine {
 namespace {
@@ -173,4 +180,32 @@ TEST(ImageCodecTest, EncodesEveryChannelCountAndRefusesInconsistentImages) {
 }
 
 }  // namespace
+// A write that fails part way (here a file-size limit, as a full disk would) leaves the old file, or nothing,
+// and no temporary file beside it.
+TEST(ImageCodecTest, AFailedWriteLeavesNothingHalfWritten) {
+    Tavrisk::Testing::TempFolder folder;
+    const std::vector<std::uint8_t> old(100, 'o'), big(64 * 1024, 'n');
+    ASSERT_TRUE(ImageCodec::WriteFile(folder / "kept.png", old));
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool replaced = ImageCodec::WriteFile(folder / "kept.png", big);
+    const bool made = ImageCodec::WriteFile(folder / "new.png", big);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(replaced);
+    EXPECT_FALSE(made);
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(item.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.png"});
+    std::ifstream in(folder / "kept.png", std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), old);
+}
+
 }  // namespace Engine

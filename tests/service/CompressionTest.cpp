@@ -1,12 +1,21 @@
 #include "service/core/Compression.h"
 
+#include "engine/core/StaticState.h"
 #include "service/core/ApiEncryption.h"
+#include "service/core/PackageSettings.h"
 #include "support/HostileArchives.h"
 #include "support/PhantomScan.h"
 #include "support/ScanPackageMaker.h"
+#include "tests/support/FifoWatchdog.h"
 #include "tests/support/TempFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include <map>
 #include <string>
@@ -130,40 +139,162 @@ TEST_F(CompressionTest, ParentComponentThatStaysInsideIsWrittenInside) {
                                                                     {"e/f.vxl", "backslash"}}));
 }
 
+// One row per hostile package: an archive of HostileArchives sealed as a package, or a package path that is
+// not a file. Each fails with a message that says what is wrong, writes nothing outside the folder, and
+// leaves in it at most the harmless first entry (complete), never a part of the hostile one.
+struct HostileCase {
+    std::string label;
+    // Puts the package (or what stands at its path) in place; returns the key and IV to unpack it with.
+    std::function<ScanPackageMaker::Package(const fs::path& package, const std::vector<std::uint8_t>& zip)>
+        place;
+    std::vector<std::uint8_t> zip;
+    bool firstWritten;
+    std::string says;  // a part of the error's message
+};
+
+std::vector<HostileCase> HostileCases() {
+    const auto seal = [](const fs::path& package, const std::vector<std::uint8_t>& zip) {
+        ScanPackageMaker::Package sealed = ScanPackageMaker::Seal(zip);
+        ScanPackageMaker::WriteFile(package, sealed);
+        return sealed;
+    };
+    // Keys for a path that holds no package.
+    const auto keys = [] { return ScanPackageMaker::Seal(Bytes("keys only")); };
+    const std::map<std::string, std::string> says = {
+        {"damaged entry", "is damaged"},
+        {"yields more than declared", "holds more than the 16 bytes it declares"},
+        {"bomb declared small", "holds more than the 1024 bytes it declares"},
+        {"bomb declared large", "more than the largest unpacked package allowed"},
+        {"fake end record in the comment", "central directory is damaged"},
+    };
+    std::vector<HostileCase> cases;
+    for (HostileArchives::Archive& archive : HostileArchives::All()) {
+        const auto found = says.find(archive.label);
+        cases.push_back({archive.label, seal, std::move(archive.bytes), archive.firstWritten,
+                         found != says.end() ? found->second : "is refused"});
+    }
+    cases.push_back({"FIFO path",
+                     [keys](const fs::path& package, const auto&) {
+                         ::mkfifo(package.c_str(), 0600);
+                         return keys();
+                     },
+                     {},
+                     false,
+                     "not a regular file"});
+    cases.push_back({"folder path",
+                     [keys](const fs::path& package, const auto&) {
+                         fs::create_directory(package);
+                         return keys();
+                     },
+                     {},
+                     false,
+                     "is a folder, not a file"});
+    return cases;
+}
+
+// The rows' labels, for the test names (building the archives for that would slow every test's start).
+const char* const kHostileLabels[] = {"parent folder",
+                                      "absolute name",
+                                      "climbs after a folder",
+                                      "drive name",
+                                      "NUL in name",
+                                      "very long name",
+                                      "damaged entry",
+                                      "yields more than declared",
+                                      "bomb declared small",
+                                      "bomb declared large",
+                                      "fake end record in the comment",
+                                      "FIFO path",
+                                      "folder path"};
+
 class HostileArchiveTest : public CompressionTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(HostileArchiveTest, FailsAndNothingAppearsOutsideTheFolder) {
-    const HostileArchives::Archive archive = HostileArchives::All()[static_cast<std::size_t>(GetParam())];
+TEST_P(HostileArchiveTest, FailsSayingWhyAndNothingAppearsOutsideTheFolder) {
+    const std::vector<HostileCase> cases = HostileCases();
+    ASSERT_EQ(cases.size(), std::size(kHostileLabels));
+    const HostileCase& c = cases[static_cast<std::size_t>(GetParam())];
+    ASSERT_EQ(c.label, kHostileLabels[GetParam()]);
     WriteAll(parent_ / "neighbour.vxl", "untouched");
     const auto before = Outside();
     ASSERT_FALSE(fs::exists("/abs/evil"));
+    const ScanPackageMaker::Package keys = c.place(package_, c.zip);
 
+    Tavrisk::Testing::FifoWatchdog watchdog(package_);
+    std::string message;
     try {
-        Unpack(archive.bytes);
-        ADD_FAILURE() << archive.label << ": unpacked without an error";
-    } catch (const ArchiveEntryRefused& error) {
-        EXPECT_NE(archive.label, "damaged entry") << error.what();
-    } catch (const ArchiveError& error) {
-        EXPECT_EQ(archive.label, "damaged entry") << error.what();
+        Compression::DecryptDecompressFolder(package_, keys.key, keys.iv, target_);
+        ADD_FAILURE() << c.label << ": unpacked without an error";
+    } catch (const std::exception& error) {
+        message = error.what();
     }
-
-    EXPECT_EQ(Outside(), before) << archive.label;
-    EXPECT_FALSE(fs::exists("/abs/evil")) << archive.label;
-    // The entry before the hostile one was written; the hostile one left nothing, not even a partial file.
-    EXPECT_EQ(Listing(target_), (std::map<std::string, std::string>{{"first.vxl", "harmless"}}))
-        << archive.label;
+    EXPECT_FALSE(watchdog.Finish()) << c.label << ": the unpacking waited on the path";
+    EXPECT_NE(message.find(c.says), std::string::npos) << c.label << ": " << message;
+    EXPECT_EQ(Outside(), before) << c.label;
+    EXPECT_FALSE(fs::exists("/abs/evil")) << c.label;
+    const std::map<std::string, std::string> first{{"first.vxl", "harmless"}};
+    EXPECT_EQ(Listing(target_), (c.firstWritten ? first : std::map<std::string, std::string>{})) << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, HostileArchiveTest,
-                         ::testing::Range(0, static_cast<int>(HostileArchives::All().size())),
+                         ::testing::Range(0, static_cast<int>(std::size(kHostileLabels))),
                          [](const auto& info) {
-                             std::string name =
-                                 HostileArchives::All()[static_cast<std::size_t>(info.param)].label;
+                             std::string name = kHostileLabels[info.param];
                              for (char& c : name) {
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              }
                              return name;
                          });
+
+// Two entries of one name: the later one replaces the file the earlier one wrote.
+TEST_F(CompressionTest, ALaterEntryOfTheSameNameReplacesTheEarlier) {
+    std::vector<std::uint8_t> zip = Zip({{"scan.vxl", "earlier"}, {"scan.vxm", "later"}});
+    HostileArchives::PatchName(zip, "scan.vxm", "scan.vxl");
+    Unpack(zip);
+    EXPECT_EQ(Listing(target_), (std::map<std::string, std::string>{{"scan.vxl", "later"}}));
+}
+
+// The declared sizes are checked against the setting for the largest unpacked package and against the free
+// space before anything is written.
+TEST_F(CompressionTest, DeclaredSizesAreCheckedBeforeAnythingIsWritten) {
+    const std::vector<std::uint8_t> zip =
+        Zip({{"a.vxl", std::string(80, 'a')}, {"b.vxl", std::string(80, 'b')}});
+    Tavrisk::Settings::PackageSettings::MaxUnpackedBytes() = 159;
+    EXPECT_THROW(Unpack(zip), Tavrisk::Api::ArchiveTooLarge);
+    EXPECT_TRUE(Listing(target_).empty());
+    Tavrisk::Settings::PackageSettings::MaxUnpackedBytes() = 160;
+    Unpack(zip);
+    EXPECT_EQ(Listing(target_).size(), 2u);
+    Engine::StaticState::ResetAll();
+    EXPECT_EQ(Tavrisk::Settings::PackageSettings::MaxUnpackedBytes(), 64ull << 30);
+
+    // More than the file system has free: entries declaring nearly 4 GiB each, one more than fit.
+    struct statvfs space {};
+    ASSERT_EQ(::statvfs(target_.c_str(), &space), 0);
+    const std::uint64_t free = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+    const std::uint64_t each = 0xFFFFFFFEu;
+    const std::uint64_t entries = free / each + 1;
+    if (entries > 4000) {
+        GTEST_SKIP() << "the file system has more room than a small archive can declare";
+    }
+    std::vector<ScanPackageMaker::ZipEntry> big;
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        big.push_back({"big-" + std::to_string(10000 + i) + ".vxl", std::vector<std::uint8_t>(16, 0), false});
+    }
+    std::vector<std::uint8_t> bytes = ScanPackageMaker::Zip(big);
+    for (const auto& entry : big) {
+        HostileArchives::PatchDeclaredSize(bytes, entry.name, static_cast<std::uint32_t>(each));
+    }
+    Tavrisk::Settings::PackageSettings::MaxUnpackedBytes() = UINT64_MAX;
+    try {
+        Unpack(bytes);
+        ADD_FAILURE() << "unpacked past the free space";
+    } catch (const Tavrisk::Api::ArchiveTooLarge& error) {
+        EXPECT_NE(std::string(error.what()).find("bytes free for the target folder"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(Listing(target_).size(), 2u);  // what the earlier unpacking wrote, nothing more
+    Engine::StaticState::ResetAll();
+}
 
 TEST_F(CompressionTest, LinkToAFolderOutsideIsNeverFollowed) {
     fs::create_directory(parent_ / "outside");

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "engine/graphics/GraphicsContext.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Texture3D.h"
+#include "tests/support/FifoWatchdog.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/AllocationProbe.h"
 #include "tests/viewer/VxlTestFiles.h"
@@ -218,6 +222,61 @@ TEST_F(VXL2VolumeTest, EachReadReplacesTheResults) {
     EXPECT_EQ(reader.DcmInfo.nx, 2);
     EXPECT_EQ(reader.DcmInfo.dx, 3.0f);
     EXPECT_EQ(reader.Volume.dx, 3.0f);
+}
+
+// A FIFO named like a scan is refused at once (opened without blocking, then found not to be a regular file):
+// before, the read waited for a writer for ever.
+TEST_F(VXL2VolumeTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+    const fs::path fifo = folder / "scan.vxl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Engine::Log::Quiet quiet;
+    Engine::Log::Capture log;
+    Tavrisk::Testing::FifoWatchdog watchdog(fifo);
+    const Outcome outcome = Load(fifo);
+    EXPECT_FALSE(watchdog.Finish()) << "the read waited for a writer";
+    EXPECT_EQ(outcome.returned, 0);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Not a regular file: " + fifo.string()});
+}
+
+// Voxel sizes that are not finite, or whose extent overflows a float, are refused like any bad header
+// (before, they loaded and showed blank pictures).
+TEST_F(VXL2VolumeTest, VoxelSizesThatAreNotFiniteOrOverflowTheExtentAreRefused) {
+    struct Row {
+        float dx;
+        int nx;
+        int returned;
+    };
+    const Row rows[] = {
+        {std::numeric_limits<float>::infinity(), 2, 0},
+        {-std::numeric_limits<float>::infinity(), 2, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 2, 0},
+        {3e38f, 2, 0},
+        {3e38f, 1, 1},
+        {1e30f, 3, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.dx);
+        WritePhantom(folder / "sizes.vxl", row.nx, 2, 2, row.dx, 1.0f, 1.0f);
+        Engine::Log::Quiet quiet;
+        Engine::Log::Capture log;
+        EXPECT_EQ(Load(folder / "sizes.vxl").returned, row.returned);
+        EXPECT_EQ(log.Contains("Voxel sizes out of range: "), row.returned == 0);
+    }
+}
+
+// A texture that refuses the voxel data gets the same log line as one that cannot be made.
+TEST_F(VXL2VolumeTest, ATextureThatRefusesTheVoxelDataIsLogged) {
+    WritePhantom(folder / "scan.vxl", 4, 3, 2);
+    reader.textureMaker = [](int nx, int ny, int nz) {
+        return Engine::Texture3D::Create(nx + 1, ny, nz, Engine::TextureFormat::RHalf);  // the wrong size
+    };
+    Engine::Log::Quiet quiet;
+    Engine::Log::Capture log;
+    EXPECT_EQ(Load(folder / "scan.vxl").returned, 0);
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{"Couldn't create Texture3D(4, 3, 2" + std::string(kRefusedTail)});
+    EXPECT_FALSE(reader.Volume.texture);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "viewer/VolumeFileLoader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <limits>
 
 #include <filesystem>
 #include <memory>
@@ -247,6 +250,28 @@ TEST_F(VolumeFileLoaderTest, OnlyPathsWithLowerCaseVxlAreRead) {
             popups->uniqueMessages().front()->Close();
             Step();
         }
+    }
+}
+
+// Files the reader refuses beyond the header's counts: a FIFO named like a scan, voxel sizes that are not
+// finite or overflow the extent. Each shows the not-supported window and keeps the shown volume.
+TEST_F(VolumeFileLoaderTest, AFifoOrUnusableVoxelSizesShowNotSupported) {
+    WritePhantom(folder / "good.vxl", 4, 4, 4);
+    OpenAndLoad((folder / "good.vxl").string());
+    const auto shown = volume->data();
+    ASSERT_EQ(::mkfifo((folder / "fifo.vxl").c_str(), 0600), 0);
+    WritePhantom(folder / "infinite.vxl", 2, 2, 2, std::numeric_limits<float>::infinity());
+    WritePhantom(folder / "huge.vxl", 2, 2, 2, 3e38f);
+    for (const char* name : {"fifo.vxl", "infinite.vxl", "huge.vxl"}) {
+        SCOPED_TRACE(name);
+        events.clear();
+        Engine::Log::Quiet quiet;
+        OpenAndLoad((folder / name).string());
+        EXPECT_EQ(events.back(), "LoadingComplete false");
+        EXPECT_EQ(OpenWindows(), std::vector<std::string>{kNotSupported});
+        EXPECT_EQ(volume->data(), shown);
+        popups->uniqueMessages().front()->Close();
+        Step();
     }
 }
 
