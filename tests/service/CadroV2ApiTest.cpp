@@ -159,8 +159,8 @@ TEST_F(CadroV2ApiConformance, AnswersFollowTheirRows) {
          Answer::Text(403, "not yours"), Fails(403, "OAuth - Forbidden", "not yours")},
         {"200 null body", [](A& a) { return a.GetApiCadroV2MyAsync(); }, Route("GET /api/Cadro/V2/My"),
          Answer::Json(200, "null"), NullBody(200)},
-        {"a body that is not read", [](A& a) { return a.PutApiCadroV2PrivateAsync("s1"); },
-         Route("PUT /api/Cadro/V2/Private"), Answer::Text(204, "ignored"), Succeeds(204)},
+        {"a body that is not read", [](A& a) { return a.PostApiCadroV2EventBridgeAsync("", Event()); },
+         Route("POST /api/Cadro/V2/EventBridge"), Answer::Text(200, "not JSON"), Succeeds(200)},
         // Success statuses of the other kind.
         {"204 to the list", [](A& a) { return a.GetApiCadroV2MyAsync(); }, Route("GET /api/Cadro/V2/My"),
          Answer::Empty(204), Unexpected(204, std::nullopt)},

@@ -36,7 +36,7 @@ TEST_F(MfaApiConformance, EveryOperationSendsItsRow) {
          Answer::Empty(200), Succeeds(200)},
         {"GetApiMfaSmsAsync", [](A& a) { return a.GetApiMfaSmsAsync("a+b@x.io", ""); },
          Sent("GET /api/MFA/SMS").Query("email=a%2Bb%40x.io").SwaggerOrigin("").Bearer(),
-         Answer::Text(204, "ignored"), Succeeds(204)},
+         Answer::Empty(204), Succeeds(204)},
         {"GetApiMfaVerifyAuthenticatorAsync", [](A& a) { return a.GetApiMfaVerifyAuthenticatorAsync("123456", ""); },
          Sent("GET /api/MFA/Verify/Authenticator").Query("token=123456").SwaggerOrigin(""),
          Answer::Empty(204), Succeeds(204)},
