@@ -20,22 +20,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/Camera.h"
 #include "engine/async/Dispatcher.h"
-#include "engine/graphics/GraphicsContext.h"
-#include "engine/math/Half.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/RenderTexture.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneObject.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
+#include "engine/math/Half.h"
+#include "viewer/ViewerScene.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeRenderer.h"
 #include "viewer/VolumeShaders.h"
-#include "viewer/ViewerScene.h"
 
 namespace {
 

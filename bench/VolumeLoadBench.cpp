@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/async/Dispatcher.h"
-#include "engine/graphics/GraphicsContext.h"
 #include "engine/core/Scene.h"
+#include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Texture3D.h"
 #include "support/PhantomShapes.h"
 #include "viewer/VXL2Volume.h"
@@ -39,8 +39,7 @@ constexpr int kSize = 512;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kVoxelBytes = 2.0 * kSize * kSize * kSize;
 
-// ---- Memory of this process, from /proc/self/status
-// -------------------------------------------------------
+// ---- Memory of this process, from /proc/self/status ----
 
 double StatusKiB(const char* key) {
     std::ifstream status("/proc/self/status");
@@ -63,8 +62,7 @@ double PeakMiB() {
     return StatusKiB("VmHWM") / 1024.0;
 }
 
-// ---- The phantom file, made once
-// -------------------------------------------------------------------------
+// ---- The phantom file, made once ----
 
 struct Fixture {
     fs::path folder;
@@ -111,8 +109,7 @@ void Report(benchmark::State& state, double seconds, double baselineMiB, double 
     state.counters["voxel_data_MiB"] = kVoxelBytes / kMiB;
 }
 
-// ---- The floor: read the whole file, one glTexImage3D
-// ---------------------------------------------------------
+// ---- The floor: read the whole file, one glTexImage3D ----
 
 void BM_ReadWholeThenTexImage3D(benchmark::State& state) {
     const Fixture& f = TheFixture();
@@ -151,8 +148,7 @@ void BM_ReadWholeThenTexImage3D(benchmark::State& state) {
     }
 }
 
-// ---- The load: VXL2Volume::LoadFile
-// ----------------------------------------------------------------------------
+// ---- The load: VXL2Volume::LoadFile ----
 
 class Host : public Engine::Component {};
 

@@ -11,24 +11,24 @@
 #include <thread>
 #include <variant>
 
-#include "engine/graphics/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/async/Dispatcher.h"
-#include "engine/graphics/Graphics.h"
-#include "engine/graphics/GraphicsContext.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/graphics/RenderTexture.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Text.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/GraphicsContext.h"
+#include "engine/graphics/RenderTexture.h"
 #include "engine/graphics/Texture2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "foundation/PopupMessage.h"
 #include "foundation/PopupMessageWindow.h"
 #include "foundation/PopupTemplates.h"
+#include "viewer/ViewerScene.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
 #include "viewer/VolumeShaders.h"
-#include "viewer/ViewerScene.h"
 
 namespace Tavrisk::Cli {
 namespace {

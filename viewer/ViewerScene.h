@@ -56,9 +56,9 @@ public:
     static ViewerScene Build(Engine::Scene& scene, const Options& options);
     // The volume object alone, at `position`: proxy cube, renderer, parameter block, and the loader when
     // `withLoader` (not loading at start).
-    static Engine::Handle<VolumeComponent> BuildVolume(Engine::Scene& scene, const std::string& name,
-                                                       const Engine::Vector3& position = Engine::Vector3::zero,
-                                                       bool withLoader = false);
+    static Engine::Handle<VolumeComponent> BuildVolume(
+        Engine::Scene& scene, const std::string& name,
+        const Engine::Vector3& position = Engine::Vector3::zero, bool withLoader = false);
 
     // Turns the volume upright for the scan described in DICOM::info and puts the rig on the volume's pose,
     // as the slice-camera rig does after a load.

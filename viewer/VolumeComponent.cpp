@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "engine/graphics/Material.h"
-#include "engine/math/Mathf.h"
-#include "engine/graphics/MeshRenderer.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticState.h"
+#include "engine/core/Transform.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
-#include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
 #include "viewer/VolumeFileLoader.h"
 #include "viewer/shaders/VolumePlaceholderShader.h"
 
@@ -22,8 +22,7 @@ namespace Tavrisk {
 
 namespace {
 
-// ---- Process-wide state
-// ------------------------------------------------------------------------------------
+// ---- Process-wide state ----
 
 struct Shared {
     bool active = false;
@@ -63,8 +62,7 @@ std::optional<VolumeDataType> DataTypeOf(const Engine::Texture3D& texture) {
 
 }  // namespace
 
-// ---- Construction, static members
-// --------------------------------------------------------------------------
+// ---- Construction, static members ----
 
 VolumeComponent::VolumeComponent() {
     TheShared();  // the class's static members exist from its first use on
@@ -84,8 +82,7 @@ void VolumeComponent::SetActiveChanged(std::shared_ptr<BoolEvent> event) {
     TheShared().activeChanged.Replace(std::move(event));
 }
 
-// ---- Steps
-// -------------------------------------------------------------------------------------------------
+// ---- Steps ----
 
 void VolumeComponent::CacheObject() {
     object_ = sceneObject().GetHandle();
@@ -111,8 +108,7 @@ void VolumeComponent::OnStart() {
         activate();
 }
 
-// ---- Operations
-// --------------------------------------------------------------------------------------------
+// ---- Operations ----
 
 bool VolumeComponent::activate() {
     if (!data()) {
@@ -183,8 +179,7 @@ void VolumeComponent::resetWindowAdjustments() {
     SetCutValueRangeMax(defaultCutValMax_);
 }
 
-// ---- Setters with more than the rule
-// -----------------------------------------------------------------------
+// ---- Setters with more than the rule ----
 
 void VolumeComponent::SetMaxSamplesAsFloat(float value) {
     // Truncation toward zero; a value that no int holds would make the cast undefined, so it saturates.

@@ -27,10 +27,10 @@
 #include <memory>
 #include <optional>
 
-#include "engine/math/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/ObservedProperty.h"
+#include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "foundation/Events.h"
 #include "viewer/DICOM.h"
@@ -55,16 +55,14 @@ public:
     VolumeComponent();
     ~VolumeComponent() override;
 
-    // ---- Whether a volume is shown (process-wide)
-    // ------------------------------------------------------------
+    // ---- Whether a volume is shown (process-wide) ----
 
     static bool active();
     // Raised by activate() with true, at every successful activation.
     static BoolEvent& activeChanged();
     static void SetActiveChanged(std::shared_ptr<BoolEvent> event);
 
-    // ---- Operations
-    // ------------------------------------------------------------------------------------------
+    // ---- Operations ----
 
     // Shows the volume: rescales the object, gives its renderer a fresh material of the placeholder shader,
     // sets `active` and raises `activeChanged` (also when already active). Without data: a log line and
@@ -83,14 +81,13 @@ public:
     // The value and cut windows := what they were when the component was created, through the setters.
     void resetWindowAdjustments();
 
-    // ---- The object it sits on (cached at creation; adjustScale fetches them again when missing)
-    // --------
+    // ---- The object it sits on ----
+    // Cached at creation; adjustScale fetches them again when missing.
 
     Engine::Handle<Engine::SceneObject> volumeObject() const { return object_; }
     Engine::Handle<Engine::Transform> volumeTransform() const { return transform_; }
 
-    // ---- Sampling
-    // --------------------------------------------------------------------------------------------
+    // ---- Sampling ----
 
     bool activateOnStartup() const { return activateOnStartup_; }
     void SetActivateOnStartup(bool value) { activateOnStartup_ = value; }  // no event
@@ -104,8 +101,7 @@ public:
     void SetMaxSamplesAsFloat(float value);
     TAVRISK_OBSERVED_PROPERTY(Texture2DPtr, rayOffset, RayOffset, EmptyEvent, Identity)
 
-    // ---- The data
-    // --------------------------------------------------------------------------------------------
+    // ---- The data ----
 
     // Setting a different texture stores it, runs adjustScale() and determineDataType(), then raises.
     const Texture3DPtr& data() const { return data_.get(); }
@@ -135,8 +131,7 @@ public:
     TAVRISK_OBSERVED_PROPERTY(Engine::Color, dataChannelWeight, DataChannelWeight, ColorEvent, Distance,
                               Engine::Color(1.0f, 1.0f, 1.0f, 1.0f))
 
-    // ---- Value window and cut (0 to 1)
-    // -----------------------------------------------------------------------
+    // ---- Value window and cut (0 to 1) ----
 
     TAVRISK_OBSERVED_PROPERTY(float, valueRangeMin, ValueRangeMin, FloatEvent, Relative, 0.0f)
     TAVRISK_OBSERVED_PROPERTY(float, valueRangeMax, ValueRangeMax, FloatEvent, Relative, 1.0f)
@@ -149,8 +144,7 @@ public:
     float defaultCutValMin() const { return defaultCutValMin_; }
     float defaultCutValMax() const { return defaultCutValMax_; }
 
-    // ---- Transfer function of the data
-    // -----------------------------------------------------------------------
+    // ---- Transfer function of the data ----
 
     TAVRISK_OBSERVED_PROPERTY(Texture2DPtr, tfData, TfData, EmptyEvent, Identity)
     TAVRISK_OBSERVED_PROPERTY(VolumeBlendMode, tfDataBlendMode, TfDataBlendMode, IntEvent, Exact,
@@ -161,16 +155,14 @@ public:
     }
     TAVRISK_OBSERVED_PROPERTY(bool, tf2D, Tf2D, BoolEvent, Exact, false)
 
-    // ---- Gradient window and cut (0 to 1)
-    // --------------------------------------------------------------------
+    // ---- Gradient window and cut (0 to 1) ----
 
     TAVRISK_OBSERVED_PROPERTY(float, gradientRangeMin, GradientRangeMin, FloatEvent, Relative, 0.0f)
     TAVRISK_OBSERVED_PROPERTY(float, gradientRangeMax, GradientRangeMax, FloatEvent, Relative, 1.0f)
     TAVRISK_OBSERVED_PROPERTY(float, cutGradientRangeMin, CutGradientRangeMin, FloatEvent, Relative, 0.0f)
     TAVRISK_OBSERVED_PROPERTY(float, cutGradientRangeMax, CutGradientRangeMax, FloatEvent, Relative, 1.0f)
 
-    // ---- Overlay
-    // ---------------------------------------------------------------------------------------------
+    // ---- Overlay ----
 
     // Setting a different texture stores it, runs determineOverlayType(), then raises.
     const Texture3DPtr& overlay() const { return overlay_.get(); }
@@ -197,8 +189,7 @@ public:
         SetTfOverlayBlendMode(static_cast<VolumeBlendMode>(value));
     }
 
-    // ---- Colour adjustments
-    // ----------------------------------------------------------------------------------
+    // ---- Colour adjustments ----
 
     TAVRISK_OBSERVED_PROPERTY(float, contrast, Contrast, FloatEvent, Relative, 0.0f)      // -1 to 1
     TAVRISK_OBSERVED_PROPERTY(float, brightness, Brightness, FloatEvent, Relative, 0.0f)  // -1 to 1
@@ -213,8 +204,7 @@ public:
     float defaultOpacity() const { return defaultOpacity_; }
     void SetDefaultOpacity(float value);
 
-    // ---- Lighting
-    // --------------------------------------------------------------------------------------------
+    // ---- Lighting ----
 
     TAVRISK_OBSERVED_PROPERTY(bool, enableLight, EnableLight, BoolEvent, Exact, false)
     TAVRISK_OBSERVED_PROPERTY(float, surfaceThr, SurfaceThr, FloatEvent, Relative, 0.0f)
@@ -237,14 +227,12 @@ public:
     }
     TAVRISK_OBSERVED_PROPERTY(Texture2DPtr, tfLight, TfLight, EmptyEvent, Identity)
 
-    // ---- Switches
-    // --------------------------------------------------------------------------------------------
+    // ---- Switches ----
 
     TAVRISK_OBSERVED_PROPERTY(bool, hideZeros, HideZeros, BoolEvent, Exact, true)
     TAVRISK_OBSERVED_PROPERTY(bool, invertCulling, InvertCulling, BoolEvent, Exact, false)
 
-    // ---- Steps
-    // -----------------------------------------------------------------------------------------------
+    // ---- Steps ----
 
     // Caches the object and transform, records the scene's windows as their defaults.
     void OnCreate() override;

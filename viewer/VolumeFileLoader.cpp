@@ -6,14 +6,14 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/math/Color.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/Material.h"
-#include "engine/graphics/MeshRenderer.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticState.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Texture3D.h"
 #include "engine/graphics/TextureFormat.h"
+#include "engine/math/Color.h"
 #include "foundation/PopupMessage.h"
 #include "viewer/DICOM.h"
 #include "viewer/Ref.h"
@@ -57,8 +57,7 @@ std::size_t CharacterCount(const std::string& text) {
 
 }  // namespace
 
-// ---- Construction, static events
-// ---------------------------------------------------------------------------
+// ---- Construction, static events ----
 
 VolumeFileLoader::VolumeFileLoader(bool isOther, std::string tempDataPath)
     : isOther_(isOther), tempDataPath_(std::move(tempDataPath)) {
@@ -86,8 +85,7 @@ void VolumeFileLoader::SetLoadingComplete(std::shared_ptr<BoolEvent> event) {
     TheShared().loadingComplete.Replace(std::move(event));
 }
 
-// ---- Properties
-// --------------------------------------------------------------------------------------------
+// ---- Properties ----
 
 void VolumeFileLoader::SetDataPath(std::string path) {
     if (path == dataPath_)
@@ -103,8 +101,7 @@ void VolumeFileLoader::SetOverlayPath(std::optional<std::string> path) {
     overlayPathChanged_.Raise(overlayPath_.value_or(std::string()));
 }
 
-// ---- Steps
-// -------------------------------------------------------------------------------------------------
+// ---- Steps ----
 
 void VolumeFileLoader::OnCreate() {
     volumeComponent_ = sceneObject().GetComponent<VolumeComponent>();
@@ -125,8 +122,7 @@ void VolumeFileLoader::OnDestroy() {
     VolumeComponent::activeChanged().RemoveListener(activeListener_);
 }
 
-// ---- Loading
-// -----------------------------------------------------------------------------------------------
+// ---- Loading ----
 
 void VolumeFileLoader::OpenScan(const std::string& firstFrame) {
     if (firstFrame == dataPath_) {

@@ -47,8 +47,7 @@ public:
     explicit VolumeFileLoader(bool isOther = false, std::string tempDataPath = {});
     ~VolumeFileLoader() override;
 
-    // ---- Static events
-    // ---------------------------------------------------------------------------------------
+    // ---- Static events ----
 
     // Raised by the DataPath setter with the new path when it changes.
     static StringEvent& dataPathChanged();
@@ -61,8 +60,7 @@ public:
     static BoolEvent& LoadingComplete();
     static void SetLoadingComplete(std::shared_ptr<BoolEvent> event);
 
-    // ---- Scene values
-    // ----------------------------------------------------------------------------------------
+    // ---- Scene values ----
 
     // Load DataPath when the component starts.
     bool loadOnStartup = true;
@@ -92,8 +90,7 @@ public:
     bool IsOther() const { return isOther_; }
     const std::string& TempDataPath() const { return tempDataPath_; }
 
-    // ---- Loading
-    // ---------------------------------------------------------------------------------------------
+    // ---- Loading ----
 
     // Opens the scan whose file is `firstFrame`: the path already loaded only raises LoadingComplete(true);
     // any other becomes DataPath and is loaded after 0.01 seconds.
@@ -102,8 +99,7 @@ public:
     // frame.
     Engine::Routine LoadFiles();
 
-    // ---- Steps
-    // -----------------------------------------------------------------------------------------------
+    // ---- Steps ----
 
     // Finds the VolumeComponent and listens to VolumeComponent::activeChanged (for the temporary folder).
     void OnCreate() override;

@@ -1,18 +1,18 @@
 #include "viewer/VolumeIntersectionRenderer.h"
 
-#include "engine/graphics/Graphics.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/Material.h"
-#include "engine/math/Matrix4x4.h"
-#include "engine/graphics/MeshRenderer.h"
-#include "engine/graphics/RenderTexture.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/RenderTexture.h"
 #include "engine/graphics/Shader.h"
-#include "engine/ui/Slider.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/ui/Slider.h"
 #include "viewer/OrientationUtils.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
@@ -181,9 +181,10 @@ void VolumeIntersectionRenderer::OnRenderImage(const std::shared_ptr<RenderTextu
     VolumeComponent& volume = *volumeComponent;
     Engine::SceneObject& object = volume.sceneObject();
     object.SetLayer(pass_.layer);
-    const Engine::TemporaryTarget image(VolumeShaderInterface::scaledSide(source->width(), volume.resolution()),
-                                        VolumeShaderInterface::scaledSide(source->height(), volume.resolution()), 0,
-                                        Engine::TextureFormat::RGBAFloat);
+    const Engine::TemporaryTarget image(
+        VolumeShaderInterface::scaledSide(source->width(), volume.resolution()),
+        VolumeShaderInterface::scaledSide(source->height(), volume.resolution()), 0,
+        Engine::TextureFormat::RGBAFloat);
     Engine::Camera& cam = *pass_.camera;
     cam.CopyFrom(*view);
     cam.SetClearFlags(Engine::CameraClearFlags::SolidColor);

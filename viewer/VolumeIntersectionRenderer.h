@@ -16,10 +16,10 @@
 
 #include <memory>
 
-#include "engine/graphics/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
+#include "engine/graphics/Camera.h"
 #include "engine/math/Vector3.h"
 #include "foundation/Events.h"
 #include "viewer/ScanView.h"

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "engine/graphics/Graphics.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/RenderTexture.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneObject.h"
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
@@ -31,14 +31,15 @@ using Interface = VolumeShaderInterface;
 // ---- Steps ----
 
 void VolumeRenderer::OnStart() {
-    Interface::StartVolumePass(*this, "Please add a User Layer named 'Tessaril'", "VolumeCam",
-                    {{K::RayCast, &rayCastShader_, &rayCastMaterial_},
-                     {K::OpaqueDepth, &opaqueDepthShader_},
-                     {K::CullingDepthFront, &cullDepthFrontShader_},
-                     {K::CullingDepthBack, &cullDepthBackShader_},
-                     {K::BlendVolume, &blendVolumeShader_, &blendVolumeMaterial_},
-                     {K::VolumePlaceholder, &volumePlaceholderShader_, &volumePlaceholderMaterial_}},
-                    pass_);
+    Interface::StartVolumePass(
+        *this, "Please add a User Layer named 'Tessaril'", "VolumeCam",
+        {{K::RayCast, &rayCastShader_, &rayCastMaterial_},
+         {K::OpaqueDepth, &opaqueDepthShader_},
+         {K::CullingDepthFront, &cullDepthFrontShader_},
+         {K::CullingDepthBack, &cullDepthBackShader_},
+         {K::BlendVolume, &blendVolumeShader_, &blendVolumeMaterial_},
+         {K::VolumePlaceholder, &volumePlaceholderShader_, &volumePlaceholderMaterial_}},
+        pass_);
 }
 
 void VolumeRenderer::OnDestroy() {
@@ -161,7 +162,8 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
         Engine::Handle<Engine::MeshRenderer> renderer = object.GetComponent<Engine::MeshRenderer>();
         object.SetLayer(pass_.layer);
         const Engine::TemporaryTarget image(Interface::scaledSide(width, v->resolution()),
-                                            Interface::scaledSide(height, v->resolution()), 0, TextureFormat::RGBAFloat);
+                                            Interface::scaledSide(height, v->resolution()), 0,
+                                            TextureFormat::RGBAFloat);
         SetVolumeProperties(*v, depth.get(), front.get(), back.get());
         cam.SetTargetTexture(image.get());
         if (renderer)

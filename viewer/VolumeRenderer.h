@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/graphics/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/ObservedProperty.h"
+#include "engine/graphics/Camera.h"
 #include "foundation/Events.h"
 #include "viewer/VolumeShaderInterface.h"
 
@@ -37,8 +37,8 @@ class VolumeRenderer : public Engine::Component, public Engine::CameraCallbacks 
 public:
     VolumeRenderer() = default;
 
-    // ---- Settings: each setter stores and raises its event only when the value differs; the event
-    // setters ignore null ----
+    // ---- Settings ----
+    // Each setter stores and raises its event only when the value differs; the event setters ignore null.
     TAVRISK_OBSERVED_PROPERTY(bool, enableCulling, EnableCulling, BoolEvent, Exact, true)
     TAVRISK_OBSERVED_PROPERTY(bool, enableDepthTest, EnableDepthTest, BoolEvent, Exact, true)
     // Stride over empty space in base steps, offered from 1 to 4; compared exactly.

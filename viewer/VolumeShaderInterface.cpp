@@ -24,8 +24,7 @@ using K = VolumeShaders;
 
 }  // namespace
 
-// ---- The start step
-// ----------------------------------------------------------------------------------------
+// ---- The start step ----
 
 bool VolumeShaderInterface::StartVolumePass(Engine::Component& renderer, const char* missingLayerLine,
                                             const char* cameraName, std::initializer_list<ShaderSlot> shaders,
@@ -50,8 +49,7 @@ bool VolumeShaderInterface::StartVolumePass(Engine::Component& renderer, const c
     return true;
 }
 
-// ---- Keywords and properties
-// -------------------------------------------------------------------------------
+// ---- Keywords and properties ----
 
 void VolumeShaderInterface::setKeyword(Material& material, const char* keyword, bool on) {
     if (on)

@@ -49,8 +49,9 @@ public:
     // `renderer` off and returns false, making nothing. Otherwise looks up `shaders` in their order, then
     // makes the materials in the same order, creates the object `cameraName` with a switched-off camera, and
     // fills `pass`.
-    static bool StartVolumePass(Engine::Component& renderer, const char* missingLayerLine, const char* cameraName,
-                                std::initializer_list<ShaderSlot> shaders, VolumePass& pass);
+    static bool StartVolumePass(Engine::Component& renderer, const char* missingLayerLine,
+                                const char* cameraName, std::initializer_list<ShaderSlot> shaders,
+                                VolumePass& pass);
 
     // The data group: RGBA_DATA, or TF_DATA / TF_DATA_2D with "tfData2D" and "tfDataBlendMode", or none.
     // Also GRADIENT_CUT, on for scalar data whose gradient cut is narrower than 0..1.
@@ -71,7 +72,6 @@ public:
     static float focalLength(float fieldOfViewDegrees);
     // A volume image of the view size divided by `resolution`, truncated (at least one pixel each way).
     static int scaledSide(int side, float resolution);
-
 
     // Switches `keyword` on or off.
     static void setKeyword(Engine::Material& material, const char* keyword, bool on);

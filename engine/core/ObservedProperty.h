@@ -54,8 +54,7 @@ struct Identity {
 
 }  // namespace ChangeRule
 
-// ---- The held event
-// ------------------------------------------------------------------------------------------
+// ---- The held event ----
 
 template <class E>
 class EventSlot {
@@ -85,8 +84,7 @@ private:
     std::shared_ptr<E> event_;
 };
 
-// ---- Value, rule and event
-// -----------------------------------------------------------------------------------
+// ---- Value, rule and event ----
 
 namespace Detail {
 // The engine event an event type derives from, to raise it with its own argument type.
@@ -150,16 +148,16 @@ private:
 // Declares an observed property in one line, inside a public section of a class: the getter `name()`, the
 // setter `SetName(value)`, the event getter `nameChanged()` and the event setter `SetNameChanged(event)` over
 // the private member `name_`, made from the remaining arguments (none: the type's default).
-#define TAVRISK_OBSERVED_PROPERTY(Type, name, Name, EventType, Rule, ...)                      \
-public:                                                                                       \
-    const Type& name() const { return name##_.get(); }                                        \
-    void Set##Name(Type value) { name##_.Set(std::move(value)); }                             \
-    EventType& name##Changed() const { return name##_.changed(); }                            \
-    void Set##Name##Changed(std::shared_ptr<EventType> event) {                               \
-        name##_.ReplaceEvent(std::move(event));                                               \
-    }                                                                                         \
-                                                                                              \
-private:                                                                                      \
-    ::Engine::ObservedProperty<Type, EventType, ::Engine::ChangeRule::Rule> name##_{__VA_ARGS__}; \
-                                                                                              \
+// clang-format off
+#define TAVRISK_OBSERVED_PROPERTY(Type, name, Name, EventType, Rule, ...)                          \
+public:                                                                                            \
+    const Type& name() const { return name##_.get(); }                                             \
+    void Set##Name(Type value) { name##_.Set(std::move(value)); }                                  \
+    EventType& name##Changed() const { return name##_.changed(); }                                 \
+    void Set##Name##Changed(std::shared_ptr<EventType> event) { name##_.ReplaceEvent(std::move(event)); } \
+                                                                                                   \
+private:                                                                                           \
+    ::Engine::ObservedProperty<Type, EventType, ::Engine::ChangeRule::Rule> name##_{__VA_ARGS__};  \
+                                                                                                   \
 public:
+// clang-format on

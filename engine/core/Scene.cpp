@@ -33,14 +33,35 @@ void GuardedHook(FramePhase phase, const std::function<void()>& hook) {
     try {
         hook();
     } catch (const std::exception& e) {
-        Log::Write("Exception in the hook of frame phase " + std::to_string(static_cast<int>(phase)) + ": " +
-                   e.what());
+        Log::Write(std::string("Exception in the hook of frame phase ") + ToString(phase) + ": " + e.what());
     } catch (...) {
-        Log::Write("Exception in the hook of frame phase " + std::to_string(static_cast<int>(phase)));
+        Log::Write(std::string("Exception in the hook of frame phase ") + ToString(phase));
     }
 }
 
 }  // namespace
+
+const char* ToString(FramePhase phase) {
+    switch (phase) {
+        case FramePhase::Input:
+            return "Input";
+        case FramePhase::Update:
+            return "Update";
+        case FramePhase::Routines:
+            return "Routines";
+        case FramePhase::MainThread:
+            return "MainThread";
+        case FramePhase::LateUpdate:
+            return "LateUpdate";
+        case FramePhase::Render:
+            return "Render";
+        case FramePhase::EndOfFrame:
+            return "EndOfFrame";
+        case FramePhase::Destruction:
+            return "Destruction";
+    }
+    return "unknown";
+}
 
 Scene::Scene() : routines_(std::make_unique<RoutineScheduler>(*this)) {
     assert(Dispatcher::IsMainThread());

@@ -34,6 +34,8 @@
 namespace Engine {
 
 enum class FramePhase { Input, Update, Routines, MainThread, LateUpdate, Render, EndOfFrame, Destruction };
+// The phase's name ("Render"), for log lines.
+const char* ToString(FramePhase phase);
 
 // Orders of the render phase's hooks.
 inline constexpr int kCameraHookOrder = 0;

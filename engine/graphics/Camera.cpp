@@ -6,17 +6,17 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsContext.h"
-#include "engine/core/Log.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/RenderTexture.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneObject.h"
 #include "engine/graphics/Shader.h"
-#include "engine/core/Transform.h"
 
 namespace Engine {
 namespace {
@@ -286,7 +286,8 @@ void Camera::RenderInternal(const std::shared_ptr<Shader>& replacement, const st
     const bool wholeTarget = drawRect.width == static_cast<float>(target->width()) &&
                              drawRect.height == static_cast<float>(target->height()) && pixels.x == 0 &&
                              pixels.y == 0;
-    // `steps` holds the picture the next step reads; each step's result replaces it (giving the old one back).
+    // `steps` holds the picture the next step reads; each step's result replaces it (giving the old one
+    // back).
     for (std::size_t i = 0; i < imageSteps.size(); ++i) {
         const bool last = i + 1 == imageSteps.size();
         TemporaryTarget next;
@@ -355,7 +356,8 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     const Vector3 view = worldToCameraMatrix().MultiplyPoint3x4(world);
     const Vector4 clip = projectionMatrix() * Vector4(view, 1.0f);
     const Rect r = pixelRect();
-    if (clip.w == 0.0f) return Vector3(r.x, r.y, -view.z);
+    if (clip.w == 0.0f)
+        return Vector3(r.x, r.y, -view.z);
     const float nx = clip.x / clip.w, ny = clip.y / clip.w;
     // Camera space looks down -z, so the distance ahead is -z.
     return Vector3(r.x + (nx + 1.0f) * 0.5f * r.width, r.y + (ny + 1.0f) * 0.5f * r.height, -view.z);

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Color.h"
 #include "engine/core/Component.h"
-#include "engine/ui/EventCamera.h"
 #include "engine/core/Handle.h"
+#include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Rect.h"
+#include "engine/ui/EventCamera.h"
 
 namespace Engine {
 

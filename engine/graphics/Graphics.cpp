@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
+#include "engine/core/StaticState.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/RenderTexture.h"
-#include "engine/core/StaticState.h"
 
 namespace Engine {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "engine/math/Rect.h"
 #include "engine/graphics/Shader.h"
+#include "engine/math/Rect.h"
 
 namespace Engine {
 

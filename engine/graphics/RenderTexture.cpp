@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/graphics/ImageCodec.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/graphics/ImageCodec.h"
 #include "engine/graphics/Texture2D.h"
 
 namespace Engine {
@@ -155,7 +155,8 @@ void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& targe
 }
 
 TemporaryTarget::TemporaryTarget(int width, int height, int depthBits, TextureFormat format)
-    : target_(RenderTexture::GetTemporary(width, height, depthBits, format)) {}
+    : target_(RenderTexture::GetTemporary(width, height, depthBits, format)) {
+}
 
 TemporaryTarget& TemporaryTarget::operator=(TemporaryTarget&& other) noexcept {
     if (this != &other) {

@@ -1,15 +1,15 @@
 #include "engine/graphics/Shader.h"
 
 #include <GLES3/gl32.h>
+#include <glm/mat4x4.hpp>
 
 #include <algorithm>
-#include <glm/mat4x4.hpp>
 #include <unordered_map>
 #include <variant>
 
+#include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsContext.h"
-#include "engine/core/Log.h"
 #include "engine/graphics/Material.h"
 
 namespace Engine {

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/StaticState.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCodec.h"
-#include "engine/core/Layers.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/RenderTexture.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/StaticState.h"
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TempFolder.h"

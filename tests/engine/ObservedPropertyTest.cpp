@@ -1,5 +1,3 @@
-#include "engine/core/ObservedProperty.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/ObservedProperty.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "tests/support/SceneFixture.h"
@@ -51,9 +50,9 @@ TEST_F(ObservedPropertyTest, EachRuleDecidesWhatCountsAsAChange) {
     // Identity: the same object, not an equal one.
     auto object = std::make_shared<std::string>("a");
     EXPECT_EQ((RaisesFor<std::shared_ptr<std::string>, Changed, Identity>(object, object)), 0);
-    EXPECT_EQ(
-        (RaisesFor<std::shared_ptr<std::string>, Changed, Identity>(object, std::make_shared<std::string>("a"))),
-        1);
+    EXPECT_EQ((RaisesFor<std::shared_ptr<std::string>, Changed, Identity>(
+                  object, std::make_shared<std::string>("a"))),
+              1);
 }
 
 enum class Mode : std::int32_t { Off = 0, On = 2 };
@@ -65,7 +64,9 @@ TEST_F(ObservedPropertyTest, StoresFirstThenRunsTheFollowUpThenRaisesWithTheEven
         steps.push_back("raise " + std::to_string(number) + " sees " +
                         std::to_string(static_cast<int>(mode.get())));
     });
-    EXPECT_TRUE(mode.Set(Mode::On, [&] { steps.push_back("follow-up sees " + std::to_string(static_cast<int>(mode.get()))); }));
+    EXPECT_TRUE(mode.Set(Mode::On, [&] {
+        steps.push_back("follow-up sees " + std::to_string(static_cast<int>(mode.get())));
+    }));
     EXPECT_FALSE(mode.Set(Mode::On, [&] { steps.push_back("never"); }));
     EXPECT_EQ(steps, (std::vector<std::string>{"follow-up sees 2", "raise 2 sees 2"}));
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/StaticState.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/ImageCodec.h"
 #include "engine/graphics/RenderTexture.h"
-#include "engine/core/StaticState.h"
 #include "engine/graphics/Texture2D.h"
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/TempFolder.h"

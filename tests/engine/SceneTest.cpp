@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/async/Dispatcher.h"
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Routine.h"
@@ -145,6 +145,17 @@ TEST_F(SceneTest, ParentCannotBeTheObjectOrOneOfItsDescendants) {
     scene().Destroy(gone);
     EXPECT_FALSE(Make("orphan", gone)) << "no object under a destroyed parent";
     EXPECT_TRUE(log.Contains("\"orphan\" not made"));
+}
+
+TEST_F(SceneTest, AHookThatThrowsIsLoggedWithItsPhaseByNameAndTheFrameGoesOn) {
+    Log::Quiet quiet;
+    Log::Capture log;
+    int laterHooks = 0;
+    scene().SetPhaseHook(FramePhase::LateUpdate, [] { throw std::runtime_error("broken hook"); });
+    scene().SetPhaseHook(FramePhase::EndOfFrame, [&] { ++laterHooks; });
+    Step();
+    EXPECT_TRUE(log.Contains("Exception in the hook of frame phase LateUpdate: broken hook"));
+    EXPECT_EQ(laterHooks, 1);
 }
 
 // ---- Searches ----

@@ -37,7 +37,8 @@ std::vector<Variant> AllVariants() {
                              VolumeShaders::CullingDepthFront, VolumeShaders::CullingDepthBack}) {
         const ShaderPart& part = Shader::Find(name)->part(0);
         variants.push_back({std::string(name) + " vertex", "vert", Shader::VariantSource(part.vertex, {})});
-        variants.push_back({std::string(name) + " fragment", "frag", Shader::VariantSource(part.fragment, {})});
+        variants.push_back(
+            {std::string(name) + " fragment", "frag", Shader::VariantSource(part.fragment, {})});
     }
     for (const Testing::KeywordCombination& c : Testing::RendererKeywordCombinations()) {
         std::string label = std::string(c.shader) + " fragment with";

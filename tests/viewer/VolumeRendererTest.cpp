@@ -1,6 +1,3 @@
-#include "viewer/VolumeRenderer.h"
-#include "viewer/VolumeShaderInterface.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,21 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/Camera.h"
-#include "engine/graphics/Graphics.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/RenderTexture.h"
-#include "engine/core/Scene.h"
-#include "engine/core/SceneObject.h"
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Texture2D.h"
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
 #include "viewer/VolumeComponent.h"
+#include "viewer/VolumeRenderer.h"
+#include "viewer/VolumeShaderInterface.h"
 #include "viewer/VolumeShaders.h"
 
 namespace Tavrisk {
