@@ -7,10 +7,11 @@
 // least 0.8 times curl's throughput, and a peak that stays flat from 20 MB to 200 MB.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchProcess.h"
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "bench/BenchProcess.h"
+#include "bench/StandInProcess.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,8 +29,8 @@
 #include <vector>
 
 #include "engine/async/Dispatcher.h"
-#include "engine/http/HttpClient.h"
 #include "engine/async/Progress.h"
+#include "engine/http/HttpClient.h"
 #include "service/core/HttpClientProgressExtensions.h"
 #include "support/ServiceStandIn.h"
 
@@ -47,54 +48,29 @@ using Bench::kMiB;
 using Bench::Run;
 using Bench::Tool;
 
-// The stand-in in its own process, serving /package-200 and /package-20 until the bench ends.
+// The stand-in in its own process, serving /package-200 and /package-20 until the bench ends, and a folder
+// for the downloaded files.
 class Server {
 public:
-    Server() {
+    Server() : process_(Routes) {
         std::string pattern = (fs::temp_directory_path() / "download-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("no temporary folder");
         }
         folder = pattern;
-        int portPipe[2];
-        int stopPipe[2];
-        if (::pipe(portPipe) != 0 || ::pipe(stopPipe) != 0) {
-            throw std::runtime_error("no pipe");
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(portPipe[0]);
-            ::close(stopPipe[1]);
-            Serve(portPipe[1], stopPipe[0]);
-            std::_Exit(0);
-        }
-        ::close(portPipe[1]);
-        ::close(stopPipe[0]);
-        stop_ = stopPipe[1];
-        std::uint16_t port = 0;
-        if (::read(portPipe[0], &port, sizeof port) != static_cast<ssize_t>(sizeof port)) {
-            throw std::runtime_error("the stand-in did not start");
-        }
-        ::close(portPipe[0]);
-        base = "http://127.0.0.1:" + std::to_string(port);
+        base = process_.base;
     }
-    ~Server() {
-        ::close(stop_);  // the child's read ends, and it stops
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        fs::remove_all(folder);
-    }
+    ~Server() { fs::remove_all(folder); }
 
     std::string base;
     fs::path folder;
 
 private:
-    static void Serve(int portOut, int stopIn) {
+    static void Routes(ServiceStandIn& server) {
         std::string body(kLarge, '\0');
         for (std::size_t i = 0; i < body.size(); ++i) {
             body[i] = static_cast<char>((i * 2654435761u) >> 24);  // not compressible, not all zeros
         }
-        ServiceStandIn server;
         Answer small;
         small.headers = {{"Content-Type", "application/octet-stream"}};
         small.body = body.substr(0, kSmall);
@@ -103,18 +79,9 @@ private:
         large.headers = {{"Content-Type", "application/octet-stream"}};
         large.body = std::move(body);
         server.On("GET", "/package-200", std::move(large));
-        server.Start();
-        const std::uint16_t port = server.Port();
-        (void)!::write(portOut, &port, sizeof port);
-        ::close(portOut);
-        char c;
-        while (::read(stopIn, &c, 1) > 0) {
-        }
-        server.Stop();
     }
 
-    pid_t pid_ = -1;
-    int stop_ = -1;
+    Bench::StandInProcess process_;
 };
 
 const Server& TheServer() {

@@ -233,6 +233,17 @@ Answer& Answer::Slow(std::size_t segments, std::chrono::milliseconds pause) {
     return *this;
 }
 
+Answer& Answer::After(std::chrono::milliseconds delay) {
+    answerDelay = delay;
+    return *this;
+}
+
+Answer Answer::Raw(std::string bytes) {
+    Answer a;
+    a.raw = std::move(bytes);
+    return a;
+}
+
 std::string_view ReasonPhrase(int status) {
     switch (status) {
         case 100:
@@ -739,6 +750,20 @@ bool WantsClose(const Request& request) {
     return close;
 }
 
+// Sends body bytes as they are, or as chunks of `chunkSize` (0: one chunk).
+bool SendBody(Channel& channel, std::string_view segment, bool chunked, std::size_t chunkSize) {
+    if (!chunked) {
+        return channel.Send(segment);
+    }
+    const std::size_t chunk = chunkSize == 0 ? segment.size() : chunkSize;
+    bool ok = true;
+    for (std::size_t c = 0; ok && c < segment.size(); c += chunk) {
+        const auto part = segment.substr(c, chunk);
+        ok = channel.Send(Hex(part.size()) + "\r\n") && channel.Send(part) && channel.Send("\r\n");
+    }
+    return ok;
+}
+
 bool HeaderSays(const std::vector<HeaderField>& headers, std::string_view name, std::string_view word) {
     for (const auto& h : headers) {
         if (EqualsNoCase(h.name, name)) {
@@ -780,6 +805,15 @@ void ServiceStandIn::State::Serve(UniqueFd fd, std::uint64_t id) {
         if (answer.fault == Fault::StallBeforeHeaders && !WaitForRelease(generation)) {
             break;
         }
+        if (answer.answerDelay.count() > 0 && !Pause(answer.answerDelay)) {
+            break;
+        }
+        if (answer.raw) {
+            if (channel.Send(*answer.raw)) {
+                channel.Linger();
+            }
+            break;
+        }
 
         const bool bodiless = answer.status / 100 == 1 || answer.status == 204 || answer.status == 304;
         close = close || answer.mode == BodyMode::NoLength || answer.fault == Fault::DropMidBody ||
@@ -812,7 +846,8 @@ void ServiceStandIn::State::Serve(UniqueFd fd, std::uint64_t id) {
 
         std::string_view body = (head || answer.mode == BodyMode::NoBody) ? std::string_view() : answer.body;
         const bool drop = answer.fault == Fault::DropMidBody;
-        const std::size_t limit = drop ? std::min(answer.dropAfter, body.size()) : body.size();
+        const bool stallMid = answer.fault == Fault::StallMidBody;
+        const std::size_t limit = (drop || stallMid) ? std::min(answer.dropAfter, body.size()) : body.size();
         const std::size_t segments = std::max<std::size_t>(answer.slowSegments, 1);
         const std::size_t segmentSize = std::max<std::size_t>((body.size() + segments - 1) / segments, 1);
         bool ok = true;
@@ -821,16 +856,12 @@ void ServiceStandIn::State::Serve(UniqueFd fd, std::uint64_t id) {
                 ok = false;
                 break;
             }
-            const std::string_view segment = body.substr(at, std::min(segmentSize, limit - at));
-            if (!chunked) {
-                ok = channel.Send(segment);
-                continue;
-            }
-            const std::size_t chunk = answer.chunkSize == 0 ? segment.size() : answer.chunkSize;
-            for (std::size_t c = 0; ok && c < segment.size(); c += chunk) {
-                const auto part = segment.substr(c, chunk);
-                ok = channel.Send(Hex(part.size()) + "\r\n") && channel.Send(part) && channel.Send("\r\n");
-            }
+            ok = SendBody(channel, body.substr(at, std::min(segmentSize, limit - at)), chunked,
+                          answer.chunkSize);
+        }
+        if (ok && stallMid) {
+            ok = WaitForRelease(generation) &&
+                 SendBody(channel, body.substr(limit), chunked, answer.chunkSize);
         }
         if (ok && chunked && !drop) {
             ok = channel.Send("0\r\n\r\n");

@@ -3,7 +3,9 @@
 //
 // It listens on an ephemeral port, logs every request it reads (the raw head exactly as received, the parsed
 // parts and the body) and answers from scripted routes, including faults that a real server would never
-// produce on purpose: closing before answering, stalling, dropping mid-body, sending slowly. Unmatched
+// produce on purpose: closing before answering, answering late, stalling (before the head or mid-body),
+// dropping mid-body, sending slowly, and replies of raw bytes (not HTTP at all, or with contradicting
+// framing headers). Unmatched
 // requests get 404 with an empty body; a malformed request, or a head over 64 KiB, gets 400 and the
 // connection closes.
 //
@@ -67,6 +69,7 @@ enum class Fault {
     StallBeforeHeaders,  // hold before sending anything until Stop (closes) or ReleaseStalled (answers)
     StallAfterHeaders,   // send the head, then hold until Stop (closes) or ReleaseStalled (sends the body)
     DropMidBody,         // send the head and the first `dropAfter` body bytes, then close
+    StallMidBody,        // send the head and the first `dropAfter` body bytes, then hold as StallAfterHeaders
 };
 
 // A scripted answer. Headers are sent verbatim in the given order; the server adds only what the framing
@@ -81,9 +84,15 @@ struct Answer {
     std::size_t chunkSize = 0;  // Chunked: bytes per chunk (0: each segment in one chunk)
     Fault fault = Fault::None;
     std::size_t dropAfter = 0;  // DropMidBody: body bytes sent before the close
-    // Slow sending: the body leaves in `slowSegments` segments with a real pause of `slowPause` between them.
+    // Slow sending: the body leaves in `slowSegments` segments with a real pause of `slowPause` between them
+    // (a drip, when the segments are a few bytes each).
     std::size_t slowSegments = 0;
     std::chrono::milliseconds slowPause{0};
+    // A late answer: a real pause, after the request has been read, before anything is sent.
+    std::chrono::milliseconds answerDelay{0};
+    // Sent in place of the whole answer, byte for byte, before the connection closes: a reply that is not
+    // HTTP, or framing headers that contradict each other. `status` and the rest are then ignored.
+    std::optional<std::string> raw;
 
     // Status with a JSON body ("Content-Type: application/json; charset=utf-8").
     static Answer Json(int status, std::string text);
@@ -96,6 +105,9 @@ struct Answer {
     Answer& WithMode(BodyMode bodyMode, std::size_t chunk = 0);
     Answer& WithFault(Fault what, std::size_t dropAfterBytes = 0);
     Answer& Slow(std::size_t segments, std::chrono::milliseconds pause);
+    Answer& After(std::chrono::milliseconds delay);
+    // An answer that is exactly `bytes` on the wire.
+    static Answer Raw(std::string bytes);
 };
 
 // The usual reason phrase of an HTTP status ("OK", "Not Found"; "Unknown" for one it does not know).

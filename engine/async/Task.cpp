@@ -1,6 +1,7 @@
 #include "engine/async/Task.h"
 
 #include "engine/async/Dispatcher.h"
+#include "engine/async/LoggableFailure.h"
 #include "engine/core/Log.h"
 
 #include <string>
@@ -20,9 +21,12 @@ struct FrameOwner {
     std::coroutine_handle<> handle;
 };
 
+// What the log may show of a failure: a failure that describes itself for the log is taken at its word.
 std::string Describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
+    } catch (const LoggableFailure& e) {
+        return e.LogDescription();
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {

@@ -8,7 +8,8 @@
 //     thread;
 //   - `co_await task.ConfigureAwait(false)` always resumes inline on the completing thread.
 // Failures are exceptions: stored, rethrown at the await and by `Result()`. A failure that nobody observed
-// (never awaited, `Result()` never called) is written to the log once, when the task's last handle goes.
+// (never awaited, `Result()` never called) is written to the log once, when the task's last handle goes: its
+// LogDescription() when it is a LoggableFailure, else its what().
 //
 // A Task is a copyable handle to reference-counted shared state, so a task that nobody holds or awaits still
 // runs to its end. Completing, awaiting and querying are thread-safe; a single handle object is not to be

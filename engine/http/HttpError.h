@@ -27,6 +27,7 @@ enum class HttpErrorKind {
     Cancelled,           // aborted by the transport
     TransferBroken,      // the exchange broke off (closed without answering, dropped mid-body, bad reply)
     UnsuccessfulStatus,  // an answer with a status outside 200..299 where success was required
+    BodyTooLarge,        // a body read whole is longer than the settings allow
 };
 
 // Lower-case name of a kind, for messages ("time-out").
@@ -48,6 +49,8 @@ constexpr const char* KindName(HttpErrorKind kind) {
             return "transfer broken";
         case HttpErrorKind::UnsuccessfulStatus:
             return "unsuccessful status";
+        case HttpErrorKind::BodyTooLarge:
+            return "body too large";
     }
     return "unknown";
 }

@@ -1,8 +1,8 @@
 #include "engine/http/HttpResponse.h"
 
+#include "engine/async/ThreadPool.h"
 #include "engine/http/HttpError.h"
 #include "engine/http/detail/HttpTransport.h"
-#include "engine/async/ThreadPool.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,10 +16,14 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// Bytes asked for per read while reading a whole body; a length announced beyond this cap is not reserved
-// up front, so that a hostile Content-Length cannot make the reader allocate it.
+// Bytes asked for per read while reading a whole body, and the size of a piece of ReadAsPiecesAsync.
 constexpr std::size_t kReadStep = 64 * 1024;
-constexpr std::uint64_t kReserveCap = 64ull << 20;
+constexpr std::size_t kPieceSize = 1 << 20;
+
+HttpError TooLarge(std::uint64_t cap) {
+    return HttpError(HttpErrorKind::BodyTooLarge,
+                     "the body is longer than the " + std::to_string(cap) + " bytes allowed.");
+}
 
 }  // namespace
 
@@ -57,20 +61,79 @@ Task<std::size_t> HttpResponse::ReadAsync(void* buffer, std::size_t size) {
     return Detail::ReadBody(*transfer_, buffer, size);
 }
 
+Task<std::size_t> HttpResponse::ReadAsync(void* buffer, std::size_t size,
+                                          CancellationToken cancellationToken) {
+    cancellationToken.ThrowIfCancellationRequested();
+    std::weak_ptr<Detail::Transfer> weak = transfer_;
+    const CancellationRegistration registration = cancellationToken.Register([weak] {
+        if (auto transfer = weak.lock())
+            Detail::CancelBody(*transfer);
+    });
+    co_return co_await Detail::ReadBody(*transfer_, buffer, size).ConfigureAwait(false);
+}
+
 template <typename Bytes>
 Task<Bytes> HttpResponse::ReadAll(std::shared_ptr<HttpResponse> self) {
+    // One byte past the cap (or past the announced length) is asked for, to tell a body that ends there from
+    // a longer one.
+    const std::uint64_t cap = Detail::MaxBodyBytes(*self->transfer_);
+    const auto& length = self->head_.contentLength;
+    if (length && *length > cap)
+        throw TooLarge(cap);
+    const std::uint64_t limit = length ? *length : cap;
     Bytes out;
-    if (self->head_.contentLength)
-        out.reserve(static_cast<std::size_t>(std::min(*self->head_.contentLength, kReserveCap)));
+    if (length)
+        out.reserve(static_cast<std::size_t>(limit) + 1);
     for (;;) {
         const std::size_t had = out.size();
-        out.resize(had + kReadStep);
-        const std::size_t got = co_await self->ReadAsync(out.data() + had, kReadStep).ConfigureAwait(false);
+        const std::size_t step =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kReadStep, limit + 1 - had));
+        // Growth by doubling, but never past the limit: a reallocation's copy stays below the limit's size.
+        if (out.capacity() < had + step)
+            out.reserve(static_cast<std::size_t>(
+                std::min<std::uint64_t>(limit + 1, std::max<std::uint64_t>(out.capacity() * 2, had + step))));
+        out.resize(had + step);
+        const std::size_t got = co_await self->ReadAsync(out.data() + had, step).ConfigureAwait(false);
         out.resize(had + got);
-        if (got == 0)
+        if (out.size() > cap)
+            throw TooLarge(cap);
+        if (got == 0 || out.size() > limit)
             break;
     }
-    co_return out;
+    co_return std::move(out);  // a named local is not moved by itself here
+}
+
+Task<std::deque<std::string>> HttpResponse::ReadPieces(std::shared_ptr<HttpResponse> self) {
+    const std::uint64_t cap = Detail::MaxBodyBytes(*self->transfer_);
+    if (self->head_.contentLength && *self->head_.contentLength > cap)
+        throw TooLarge(cap);
+    std::deque<std::string> pieces;
+    std::uint64_t total = 0;
+    for (;;) {
+        std::string piece(kPieceSize, '\0');
+        std::size_t filled = 0;
+        while (filled < piece.size()) {
+            const std::size_t got =
+                co_await self->ReadAsync(piece.data() + filled, piece.size() - filled).ConfigureAwait(false);
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        total += filled;
+        if (total > cap)
+            throw TooLarge(cap);
+        if (filled == 0)
+            break;
+        piece.resize(filled);
+        pieces.push_back(std::move(piece));
+        if (filled < kPieceSize)
+            break;
+    }
+    co_return std::move(pieces);
+}
+
+Task<std::deque<std::string>> HttpResponse::ReadAsPiecesAsync() {
+    return ThreadPool::Run([self = shared_from_this()] { return ReadPieces(self); });
 }
 
 Task<std::string> HttpResponse::ReadAsStringAsync() {

@@ -7,21 +7,25 @@
 // content header or a Transfer-Encoding; a 204 without either has none, an answer with "Content-Length: 0"
 // has empty content.
 //
-// The body is read to its end whatever became of the send's cancellation token. The transfer waits for the
+// The body is read to its end whatever became of the send's cancellation token (a read given a token of
+// its own ends when that one fires). The transfer waits for the
 // reader (the transport buffers at most about 1 MiB), so a large body is never held whole unless the reader
-// asks for it. Releasing the last handle of a response whose body was not read to its end aborts the
-// transfer; ReadAsStringAsync and ReadAsBytesAsync keep the response alive until they finish.
+// asks for it, and a body read whole is capped (HttpSettings::maxBodyBytes). Releasing the last handle of a
+// response whose body was not read to its end aborts the transfer; ReadAsStringAsync and ReadAsBytesAsync
+// keep the response alive until they finish.
 //
 // Threads: the head accessors may be called from any thread. One body read at a time; its task completes on
 // a pool worker (or at once when bytes are already buffered or the body has ended). Failures of
 // the body (dropped connection, time-out) surface from the read as HttpError.
 #pragma once
 
-#include "engine/http/HttpRequest.h"
+#include "engine/async/Cancellation.h"
 #include "engine/async/Task.h"
+#include "engine/http/HttpRequest.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,16 +75,25 @@ public:
     void EnsureSuccessStatusCode() const;
 
     // ---- Body (one read at a time)
-    // The rest of the body as text (the bytes as received) / as bytes. Runs on a worker.
+    // The rest of the body as text (the bytes as received) / as bytes. Runs on a worker. A body longer than
+    // the client's HttpSettings::maxBodyBytes (or announced so) fails with HttpError BodyTooLarge.
     Task<std::string> ReadAsStringAsync();
     Task<std::vector<std::uint8_t>> ReadAsBytesAsync();
+    // The rest of the body as pieces of at most 1 MiB each, capped as the two above: for a reader that takes
+    // the body in and lets each piece go once it is through (a JSON parse), so that the body is never held
+    // whole beside what is made of it.
+    Task<std::deque<std::string>> ReadAsPiecesAsync();
     // Up to `size` bytes of the body into `buffer`, which must stay valid until the task completes; 0 at the
     // end of the body (and for size 0). A second read while one is pending fails with std::logic_error.
     Task<std::size_t> ReadAsync(void* buffer, std::size_t size);
+    // The same read, which `cancellationToken` ends at once with OperationCanceledException, the transfer
+    // aborted with it (a cancel during a read that waits on a stalled server included).
+    Task<std::size_t> ReadAsync(void* buffer, std::size_t size, CancellationToken cancellationToken);
 
 private:
     template <typename Bytes>
     static Task<Bytes> ReadAll(std::shared_ptr<HttpResponse> self);
+    static Task<std::deque<std::string>> ReadPieces(std::shared_ptr<HttpResponse> self);
 
     Head head_;
     std::shared_ptr<Detail::Transfer> transfer_;

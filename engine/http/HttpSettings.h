@@ -1,13 +1,17 @@
-// HttpSettings: the time-outs of an HttpClient. Every one is finite, so that a transfer that neither answers
-// nor fails ends with the time-out kind.
+// HttpSettings: the time-outs and the body cap of an HttpClient. Every time-out is finite, so that a transfer
+// that neither answers nor fails ends with the time-out kind.
 //
-// Defaults: connect 30 s, final response headers 100 s after the attempt starts, and a body that moves slower
-// than 1 byte/s for 60 s (not counted while the reader holds the transfer back). Tests set tiny values. A
-// plain value; any thread.
+// Each time-out governs one stage of a transfer and only that one: the connection, then the wait for the
+// final response headers, then the body. Defaults: connect 30 s; final response headers 100 s after the
+// attempt starts; a body slower than 1 KiB/s averaged over 60 s (the time the reader holds the transfer back
+// does not count); a body read whole of at most 64 MiB. Tests set tiny values. A plain value; any thread.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace Engine::Http {
 
@@ -16,10 +20,16 @@ struct HttpSettings {
     std::chrono::milliseconds connectTimeout{30'000};
     // Time from the start of an attempt (each redirect is one) until its final response headers.
     std::chrono::milliseconds responseHeadersTimeout{100'000};
-    // A body slower than lowSpeedLimit bytes per second for lowSpeedTime fails with the time-out kind.
-    // libcurl counts this in whole seconds; values below one second count as one.
-    std::size_t lowSpeedLimit = 1;
+    // Once the headers have come, a body that brings fewer than lowSpeedLimit bytes per second over a span of
+    // lowSpeedTime fails with the time-out kind (a span below one second counts as one second).
+    std::size_t lowSpeedLimit = 1024;
     std::chrono::seconds lowSpeedTime{60};
+    // The most bytes that ReadAsStringAsync and ReadAsBytesAsync gather; a longer body (or a longer announced
+    // Content-Length) fails with the kind BodyTooLarge. Reads through ReadAsync are not capped.
+    std::uint64_t maxBodyBytes = 64ull << 20;
+    // A PEM file of the certificates to trust in place of the system's store; none: the system's store.
+    // Verification itself is never switched off.
+    std::optional<std::string> trustedCertificatesFile;
 };
 
 }  // namespace Engine::Http

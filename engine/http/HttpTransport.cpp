@@ -179,6 +179,8 @@ public:
     // Any thread.
     void Cancel();
     void Release();
+    // Aborts the body with OperationCanceledException (a reader's token fired).
+    void CancelBody();
     Task<std::size_t> Read(void* buffer, std::size_t size);
 
     // Transport thread only. Each returns false once the transfer has ended (and left the multi handle).
@@ -187,10 +189,11 @@ public:
     bool Done(CURLM* multi, CURLcode code);
     void Finish(CURLM* multi, std::exception_ptr error);
     CURL* Easy() const { return easy_.get(); }
-    // When the loop must look again for the response-header time-out.
-    std::optional<SteadyClock::time_point> Deadline() const {
-        return delivered_ ? std::nullopt : std::optional(deadline_);
+    // When the loop must look again: the response-header time-out, then the end of the low-speed span.
+    SteadyClock::time_point Deadline() const {
+        return delivered_ ? speedSpanStart_ + SpeedSpan() : deadline_;
     }
+    std::uint64_t MaxBodyBytes() const { return settings_.maxBodyBytes; }
 
 private:
     struct EasyDeleter {
@@ -213,6 +216,15 @@ private:
     bool Configure(CURL* easy);
     void Detach(CURLM* multi);
     std::size_t BufferedLocked() const { return buffer_.size() - readAt_; }
+    std::chrono::seconds SpeedSpan() const {
+        return std::max(settings_.lowSpeedTime, std::chrono::seconds(1));
+    }
+    void RestartSpeedSpan(SteadyClock::time_point now) {
+        speedSpanStart_ = now;
+        speedSpanBytes_ = receivedBytes_;
+    }
+    // Refuses the reply (returning false from a header callback aborts the attempt; Done reports `why`).
+    bool RefuseReply(const char* why);
 
     // The request, as the current attempt sends it.
     std::string method_;
@@ -232,7 +244,12 @@ private:
     SteadyClock::time_point deadline_{};
     int redirects_ = 0;
     std::optional<std::string> redirectTo_;
-    std::exception_ptr redirectError_;
+    std::exception_ptr redirectError_;  // also a reply refused while its head was read
+    bool statusLineSeen_ = false;
+    // The low-speed rule, over the body only: bytes received, and the span being measured.
+    std::uint64_t receivedBytes_ = 0;
+    SteadyClock::time_point speedSpanStart_{};
+    std::uint64_t speedSpanBytes_ = 0;
     bool delivered_ = false;
     int status_ = 0;
     std::string reason_;
@@ -298,6 +315,16 @@ void Transfer::Release() {
     Transport::Instance().Wake();
 }
 
+void Transfer::CancelBody() {
+    {
+        std::lock_guard lock(mutex_);
+        if (finished_ || abort_)
+            return;
+        abort_ = std::make_exception_ptr(OperationCanceledException());
+    }
+    Transport::Instance().Wake();
+}
+
 Task<std::size_t> Transfer::Read(void* buffer, std::size_t size) {
     if (size == 0)
         return Task<std::size_t>::FromResult(std::size_t{0});
@@ -353,6 +380,7 @@ bool Transfer::Begin(CURLM* multi) {
     status_ = 0;
     reason_.clear();
     head_.clear();
+    statusLineSeen_ = false;
     deadline_ = SteadyClock::now() + settings_.responseHeadersTimeout;
     if (curl_multi_add_handle(multi, easy_.get()) != CURLM_OK) {
         Finish(multi, Broken("the transfer could not be started."));
@@ -375,8 +403,11 @@ bool Transfer::Configure(CURL* easy) {
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_CONNECTTIMEOUT_MS,
         static_cast<long>(std::max<std::int64_t>(settings_.connectTimeout.count(), 1)));
-    set(CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max<std::size_t>(settings_.lowSpeedLimit, 1)));
-    set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(settings_.lowSpeedTime.count(), 1)));
+    // No low-speed rule of libcurl's: it would also run during the wait for the headers. See Service.
+    if (settings_.trustedCertificatesFile) {
+        set(CURLOPT_CAINFO, settings_.trustedCertificatesFile->c_str());
+        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
     set(CURLOPT_HEADERFUNCTION, &Transfer::HeaderCallback);
     set(CURLOPT_HEADERDATA, static_cast<void*>(this));
     set(CURLOPT_WRITEFUNCTION, &Transfer::WriteCallback);
@@ -431,6 +462,7 @@ bool Transfer::Configure(CURL* easy) {
 bool Transfer::Service(CURLM* multi, SteadyClock::time_point now) {
     std::exception_ptr abort;
     bool resume = false;
+    bool paused = false;
     {
         std::lock_guard lock(mutex_);
         abort = abort_;
@@ -439,15 +471,28 @@ bool Transfer::Service(CURLM* multi, SteadyClock::time_point now) {
             paused_ = false;
             resume = true;
         }
+        paused = paused_;
     }
     if (abort) {
         Finish(multi, abort);
         return false;
     }
-    if (!delivered_ && now >= deadline_) {
-        Finish(multi, std::make_exception_ptr(
-                          HttpError(HttpErrorKind::Timeout, "no response headers within the time allowed.")));
-        return false;
+    if (!delivered_) {
+        if (now >= deadline_) {
+            Finish(multi, std::make_exception_ptr(HttpError(HttpErrorKind::Timeout,
+                                                            "no response headers within the time allowed.")));
+            return false;
+        }
+    } else if (paused || resume) {
+        RestartSpeedSpan(now);  // the time the reader holds the transfer back does not count
+    } else if (now >= speedSpanStart_ + SpeedSpan()) {
+        const auto seconds = static_cast<std::uint64_t>(SpeedSpan().count());
+        if (receivedBytes_ - speedSpanBytes_ < settings_.lowSpeedLimit * seconds) {
+            Finish(multi, std::make_exception_ptr(HttpError(
+                              HttpErrorKind::Timeout, "the body came slower than the low-speed limit.")));
+            return false;
+        }
+        RestartSpeedSpan(now);
     }
     // May deliver the held-back bytes at once, through the write callback.
     if (resume)
@@ -475,7 +520,13 @@ bool Transfer::Done(CURLM* multi, CURLcode code) {
         redirectTo_.reset();
         return Begin(multi);
     }
-    if (code != CURLE_OK) {
+    if (code != CURLE_OK && !delivered_ &&
+        (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_WEIRD_SERVER_REPLY)) {
+        // Only http and https are ever asked for, so this is the reply itself (HTTP/0.9, a strange status).
+        Finish(multi, Broken("the reply is not HTTP."));
+    } else if (code == CURLE_OUT_OF_MEMORY && !delivered_) {
+        Finish(multi, Broken("the response header is too large."));  // libcurl's limit on a header line
+    } else if (code != CURLE_OK) {
         Finish(multi, CurlError(code));
     } else {
         Finish(multi, delivered_ ? nullptr : Broken("the server ended the exchange without an answer."));
@@ -537,24 +588,23 @@ bool Transfer::OnHeaderLine(std::string_view line) {
         return true;  // trailers of a chunked body
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
-    if (line.starts_with("HTTP/")) {
-        status_ = 0;
-        reason_.clear();
+    if (!statusLineSeen_) {
+        // "HTTP/1.x", a space, three digits, then a space and the reason or nothing.
+        const bool digits = line.size() >= 12 && std::all_of(line.begin() + 9, line.begin() + 12,
+                                                             [](char c) { return c >= '0' && c <= '9'; });
+        if (!(line.starts_with("HTTP/1.1 ") || line.starts_with("HTTP/1.0 ")) || !digits || line[9] == '0' ||
+            (line.size() > 12 && line[12] != ' '))
+            return RefuseReply("the reply is not HTTP.");
+        statusLineSeen_ = true;
+        status_ = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
+        reason_ = line.size() > 13 ? std::string(line.substr(13)) : std::string();
         head_.clear();
-        const auto space = line.find(' ');
-        if (space != std::string_view::npos) {
-            std::string_view rest = line.substr(space + 1);
-            const auto end = rest.find(' ');
-            const auto code = rest.substr(0, end);
-            for (char c : code)
-                status_ = (c >= '0' && c <= '9' && status_ < 1000) ? status_ * 10 + (c - '0') : status_;
-            if (end != std::string_view::npos)
-                reason_ = std::string(rest.substr(end + 1));
-        }
         return true;
     }
-    if (line.empty())
+    if (line.empty()) {
+        statusLineSeen_ = false;  // an interim answer is followed by another status line
         return OnHeadEnd();
+    }
     if (line.front() == ' ' || line.front() == '\t') {
         if (!head_.empty()) {
             head_.back().value += ' ';
@@ -566,6 +616,11 @@ bool Transfer::OnHeaderLine(std::string_view line) {
     if (colon != std::string_view::npos)
         head_.push_back({std::string(line.substr(0, colon)), std::string(Trim(line.substr(colon + 1)))});
     return true;
+}
+
+bool Transfer::RefuseReply(const char* why) {
+    redirectError_ = Broken(why);
+    return false;
 }
 
 bool Transfer::OnHeadEnd() {
@@ -600,21 +655,43 @@ bool Transfer::OnHeadEnd() {
     HttpResponse::Head head;
     head.status = status_;
     head.reason = reason_;
+    bool chunked = false;
+    bool lengthsDisagree = false;
     for (auto& h : head_) {
-        if (EqualsNoCase(h.name, "Transfer-Encoding"))
+        if (EqualsNoCase(h.name, "Transfer-Encoding")) {
             head.hasContent = true;
+            chunked = true;
+        }
         if (!IsContentHeader(h.name)) {
             head.headers.push_back(std::move(h));
             continue;
         }
         head.hasContent = true;
-        if (!head.contentLength && EqualsNoCase(h.name, "Content-Length"))
-            head.contentLength = ParseLength(h.value);
+        if (EqualsNoCase(h.name, "Content-Length")) {
+            // Several lengths (in several lines or one list) count only when they all agree.
+            std::string_view values = h.value;
+            for (;;) {
+                const auto comma = values.find(',');
+                const auto length = ParseLength(Trim(values.substr(0, comma)));
+                if (head.contentLength && length != head.contentLength)
+                    lengthsDisagree = true;
+                else if (!head.contentLength)
+                    head.contentLength = length;
+                if (comma == std::string_view::npos)
+                    break;
+                values.remove_prefix(comma + 1);
+            }
+        }
         if (!head.contentType && EqualsNoCase(h.name, "Content-Type"))
             head.contentType = h.value;
         head.contentHeaders.push_back(std::move(h));
     }
     head_.clear();
+    if (chunked) {
+        head.contentLength.reset();  // the chunks frame the body; a length beside them means nothing
+    } else if (lengthsDisagree) {
+        return RefuseReply("the reply gives body lengths that contradict each other.");
+    }
     auto response = std::make_shared<HttpResponse>(std::move(head), shared_from_this());
     {
         std::lock_guard lock(mutex_);
@@ -623,6 +700,7 @@ bool Transfer::OnHeadEnd() {
         headersDelivered_ = true;
     }
     delivered_ = true;
+    RestartSpeedSpan(SteadyClock::now());
     registration_.Dispose();  // from here on the token has no say
     ThreadPool::Post(
         [send = std::move(*send_), response = std::move(response)] { send.TrySetResult(response); });
@@ -651,6 +729,7 @@ size_t Transfer::OnBody(const char* data, size_t size) {
             buffer_.append(data, size);
         }
     }
+    receivedBytes_ += size;
     if (done)
         ThreadPool::Post([completion = done->done, given] { completion.TrySetResult(given); });
     return size;
@@ -739,14 +818,12 @@ void Transport::Loop() {
             active_.store(running.size() + incoming_.size());
         }
 
-        // Sleep until a socket is ready, curl's own timer, the earliest header deadline, or a wake-up.
+        // Sleep until a socket is ready, curl's own timer, the earliest deadline of a transfer, or a wake-up.
         auto wait = std::chrono::milliseconds(1000);
         const auto after = SteadyClock::now();
         for (const auto& transfer : running) {
-            if (auto deadline = transfer->Deadline()) {
-                const auto until = std::chrono::ceil<std::chrono::milliseconds>(*deadline - after);
-                wait = std::clamp(until, std::chrono::milliseconds(0), wait);
-            }
+            const auto until = std::chrono::ceil<std::chrono::milliseconds>(transfer->Deadline() - after);
+            wait = std::clamp(until, std::chrono::milliseconds(0), wait);
         }
         curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
     }
@@ -772,6 +849,11 @@ void ValidateRequest(const HttpRequest& request) {
     for (const auto& h : request.headers) {
         if (!IsToken(h.name))
             throw std::invalid_argument("A request header name is not a valid token.");
+        for (const char* framing : {"Content-Length", "Transfer-Encoding", "Host"}) {
+            if (EqualsNoCase(h.name, framing))
+                throw std::invalid_argument("The transport sets the header \"" + std::string(framing) +
+                                            "\" itself; a request may not carry it.");
+        }
         if (HasLineBreakOrNul(h.value))
             throw std::invalid_argument("The value of the request header \"" + h.name +
                                         "\" holds CR, LF or NUL.");
@@ -840,6 +922,9 @@ std::string ResolveRedirect(const std::string& from, const std::string& location
                      CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK)
         ThrowInvalidAddress("the redirect target is not a valid address.");
     const std::string toScheme = UrlPart(url.get(), CURLUPART_SCHEME);
+    // The server would choose the credentials that the next request sends.
+    if (!UrlPart(url.get(), CURLUPART_USER).empty() || !UrlPart(url.get(), CURLUPART_PASSWORD).empty())
+        ThrowInvalidAddress("a redirect target with user information is refused.");
     if (!IsWebScheme(toScheme))
         ThrowInvalidAddress("a redirect may lead only to http or https.");
     if (fromScheme == "https" && toScheme == "http")
@@ -903,6 +988,14 @@ Task<std::size_t> ReadBody(Transfer& transfer, void* buffer, std::size_t size) {
 
 void ReleaseBody(Transfer& transfer) {
     transfer.Release();
+}
+
+void CancelBody(Transfer& transfer) {
+    transfer.CancelBody();
+}
+
+std::uint64_t MaxBodyBytes(const Transfer& transfer) {
+    return transfer.MaxBodyBytes();
 }
 
 }  // namespace Engine::Http::Detail

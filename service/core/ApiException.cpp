@@ -130,6 +130,10 @@ const char* ApiException<void>::what() const noexcept {
     return state_->message.c_str();
 }
 
+std::string ApiException<void>::LogDescription() const {
+    return state_->typeName + " (status " + std::to_string(state_->errorCode) + ")";
+}
+
 std::string ApiException<void>::ToString() const {
     std::string own = state_->typeName + ": " + state_->message;
     if (state_->inner) {

@@ -11,6 +11,9 @@
 // response that are not valid UTF-8 appear as U+FFFD, each counting one unit. `Response` keeps the whole text
 // as given.
 //
+// The message holds part of the response body, so the log never shows it: LogDescription() gives the type
+// name and the status alone (an unobserved failed task is logged through it).
+//
 // Built once (on the worker that handled the answer) and never changed; copies share the state, so any thread
 // may read it and copying never throws.
 #pragma once
@@ -23,6 +26,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/async/LoggableFailure.h"
 #include "service/core/ApiResponse.h"
 #include "service/records/JsonBinding.h"
 
@@ -32,7 +36,7 @@ template <class TResult = void>
 class ApiException;
 
 template <>
-class ApiException<void> : public std::exception {
+class ApiException<void> : public std::exception, public Engine::LoggableFailure {
 public:
     // The cut of the response text in the message, in UTF-16 code units.
     static constexpr std::size_t kResponseUnitsInMessage = 512;
@@ -54,6 +58,8 @@ public:
     // and the inner exception's text after " ---> " when there is one. (No call trace: this platform keeps
     // none.)
     virtual std::string ToString() const;
+    // "<type name> (status <ErrorCode>)": nothing of the body.
+    std::string LogDescription() const override;
 
 protected:
     ApiException(std::string typeName, std::string message, std::int32_t statusCode,

@@ -9,6 +9,7 @@
 #include <istream>
 #include <iterator>
 #include <map>
+#include <streambuf>
 
 #include "service/core/ApiEncryption.h"
 #include "service/core/ApiSettings.h"
@@ -354,19 +355,80 @@ Engine::Task<AnswerContext> ClientBase::Exchange(Engine::Http::HttpClient& clien
     answer.status = static_cast<std::int32_t>(response->StatusCode());
     answer.readResponseAsString = prepared.readResponseAsString;
     answer.response = std::move(response);
-    co_return answer;
+    co_return std::move(answer);
 }
 
 Engine::Task<ClientBase::BodyText> ClientBase::ReadBody(
     std::shared_ptr<Engine::Http::HttpResponse> response) {
     BodyText body;
-    body.text = co_await response->ReadAsStringAsync().ConfigureAwait(false);
+    body.text = DecodeText(co_await response->ReadAsStringAsync().ConfigureAwait(false));
     body.noContent =
         body.text.empty() && !HasHeader(*response, "Content-Length") && !HasHeader(*response, "Content-Type");
-    co_return body;
+    co_return std::move(body);
+}
+
+namespace {
+
+// Reads a body's pieces in order, letting each go once the reader has passed it.
+class PieceBuffer : public std::streambuf {
+public:
+    explicit PieceBuffer(std::deque<std::string> pieces) : pieces_(std::move(pieces)) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() != nullptr && gptr() < egptr()) {
+            return traits_type::to_int_type(*gptr());
+        }
+        if (started_ && !pieces_.empty()) {
+            pieces_.pop_front();
+        }
+        started_ = true;
+        if (pieces_.empty()) {
+            return traits_type::eof();
+        }
+        std::string& piece = pieces_.front();
+        setg(piece.data(), piece.data(), piece.data() + piece.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::deque<std::string> pieces_;
+    bool started_ = false;
+};
+
+}  // namespace
+
+Engine::Task<ClientBase::BodyPieces> ClientBase::ReadPieces(
+    std::shared_ptr<Engine::Http::HttpResponse> response) {
+    BodyPieces body;
+    body.pieces = co_await response->ReadAsPiecesAsync().ConfigureAwait(false);
+    body.noContent = body.pieces.empty() && !HasHeader(*response, "Content-Length") &&
+                     !HasHeader(*response, "Content-Type");
+    co_return std::move(body);
+}
+
+JsonBinding::Value ClientBase::ParsePieces(std::deque<std::string> pieces) {
+    const bool utf16 = !pieces.empty() && pieces.front().size() >= 2 &&
+                       (pieces.front().starts_with("\xFF\xFE") || pieces.front().starts_with("\xFE\xFF"));
+    if (utf16) {
+        // Rare enough to be read whole.
+        std::string text;
+        for (std::string& piece : pieces) {
+            text += piece;
+            std::string().swap(piece);
+        }
+        return JsonBinding::Parse(DecodeText(std::move(text)));
+    }
+    PieceBuffer buffer(std::move(pieces));
+    std::istream in(&buffer);
+    return JsonBinding::Parse(in);
 }
 
 std::string ClientBase::DecodeText(std::string bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.erase(0, 3);
+        return bytes;
+    }
     if (bytes.size() >= 2) {
         const auto b0 = static_cast<unsigned char>(bytes[0]);
         const auto b1 = static_cast<unsigned char>(bytes[1]);

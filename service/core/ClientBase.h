@@ -26,7 +26,10 @@
 // header. Zero bytes with either header are an empty content: the empty text, which the JSON reader takes as
 // null (a null-body failure, or a deserialization failure for a truth value). A body to decode is gathered
 // by the transport's asynchronous reads and then parsed, not parsed from a blocking stream: the pool workers
-// that would block on such a stream are the ones that complete the reads.
+// that would block on such a stream are the ones that complete the reads. Only one copy of a body is held at
+// a time (the pieces of the body are let go as the reader passes them; the parse's texts move into the
+// record), and every body read whole is capped by the transport (HttpSettings::maxBodyBytes, 64 MiB by
+// default: HttpError BodyTooLarge past it).
 //
 // Threads: `Send` runs on the calling thread up to the send (the main thread for every caller in the app), so
 // the address, the token and the request body are taken there; everything after it (header map, handlers,
@@ -37,6 +40,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -270,7 +274,16 @@ private:
     };
     // The whole body, and whether the answer had no content at all.
     static Engine::Task<BodyText> ReadBody(std::shared_ptr<Engine::Http::HttpResponse> response);
-    // Text as a UTF-8 reader sees it: a UTF-16 byte-order mark turns the bytes into UTF-8.
+    // The same as pieces, for the JSON reader.
+    struct BodyPieces {
+        std::deque<std::string> pieces;
+        bool noContent = false;
+    };
+    static Engine::Task<BodyPieces> ReadPieces(std::shared_ptr<Engine::Http::HttpResponse> response);
+    // The JSON value of a body's pieces, each let go once the reader is past it; decoded as DecodeText does.
+    static JsonBinding::Value ParsePieces(std::deque<std::string> pieces);
+    // Text as a UTF-8 reader sees it: a UTF-8 byte-order mark is dropped, a UTF-16 one turns the bytes into
+    // UTF-8. Every body read as text goes through it.
     static std::string DecodeText(std::string bytes);
     // A text result converted to T.
     template <class T>
@@ -459,12 +472,12 @@ Engine::Task<ObjectResponseResult<T>> ClientBase::ReadObject(
     if (!response) {
         co_return ObjectResponseResult<T>(T{}, std::string());
     }
-    BodyText body = co_await ReadBody(response).ConfigureAwait(false);
-    if (body.noContent) {
-        co_return ObjectResponseResult<T>(T{}, std::string());
-    }
     const std::int32_t status = response->StatusCode();
     if (asString) {
+        BodyText body = co_await ReadBody(response).ConfigureAwait(false);
+        if (body.noContent) {
+            co_return ObjectResponseResult<T>(T{}, std::string());
+        }
         try {
             T object = JsonBinding::Read<T>(JsonBinding::Parse(body.text));
             co_return ObjectResponseResult<T>(std::move(object), body.text);
@@ -474,8 +487,14 @@ Engine::Task<ObjectResponseResult<T>> ClientBase::ReadObject(
                 status, body.text, std::move(headers), std::current_exception());
         }
     }
+    BodyPieces body = co_await ReadPieces(response).ConfigureAwait(false);
+    if (body.noContent) {
+        co_return ObjectResponseResult<T>(T{}, std::string());
+    }
     try {
-        T object = JsonBinding::Read<T>(JsonBinding::Parse(DecodeText(std::move(body.text))));
+        // One copy at a time: each piece of the body goes once parsed, the parse's texts move into the
+        // record.
+        T object = JsonBinding::Read<T>(ParsePieces(std::move(body.pieces)));
         co_return ObjectResponseResult<T>(std::move(object), std::string());
     } catch (const JsonBindingException&) {
         throw ApiException<>(

@@ -56,9 +56,10 @@ Engine::Task<void> HttpClientProgressExtensions::CopyToAsync(
     while (!ended) {
         std::size_t filled = 0;
         while (filled < buffer.size()) {
-            cancellationToken.ThrowIfCancellationRequested();
-            const std::size_t got = co_await source->ReadAsync(buffer.data() + filled, buffer.size() - filled)
-                                        .ConfigureAwait(false);
+            // The token reaches the read itself, so a cancel also ends a read that waits on a stalled server.
+            const std::size_t got =
+                co_await source->ReadAsync(buffer.data() + filled, buffer.size() - filled, cancellationToken)
+                    .ConfigureAwait(false);
             if (got == 0) {
                 ended = true;
                 break;

@@ -4,8 +4,9 @@
 // The answer is taken as soon as its headers arrive; a status outside 200 to 299 fails with the transport's
 // HttpError (UnsuccessfulStatus) and writes nothing. The body then moves through one 81,920-byte buffer, so
 // memory does not grow with the package. With a reporter and an announced Content-Length, each buffer written
-// is reported as bytes so far / length x 100 (both as float before the division) and the token is checked
-// before every read and write; without either, the body is copied plainly, without reports and without the
+// is reported as bytes so far / length x 100 (both as float before the division) and the token reaches every
+// read (a cancel ends a read that waits on a stalled server at once) and is checked before every write;
+// without either, the body is copied plainly, without reports and without the
 // token. Nothing is retried. A failure while copying (the connection drops, the token fires, a write fails)
 // passes out unchanged; what was written stays in the destination, whose fate is the caller's.
 //
@@ -22,10 +23,10 @@
 #include <string>
 
 #include "engine/async/Cancellation.h"
-#include "engine/http/HttpClient.h"
-#include "engine/http/HttpResponse.h"
 #include "engine/async/Progress.h"
 #include "engine/async/Task.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpResponse.h"
 
 namespace Tavrisk {
 

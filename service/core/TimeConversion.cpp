@@ -24,7 +24,8 @@ DateTime FromUnit(std::optional<double> time, std::int64_t ticksPerUnit) {
     if (ticks < 0 || ticks > DateTime::MaxTicks) {
         throw std::out_of_range("The time lies outside the range of representable dates.");
     }
-    return DateTime::FromTicks(ticks, DateTimeKind::Utc);
+    // The UTC reading, but without a zone mark: written back as text it carries no "Z".
+    return DateTime::FromTicks(ticks, DateTimeKind::Unspecified);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace Tavrisk {
 
 struct AnatomySessionDto {
     std::optional<std::string> Code;
-    std::optional<std::vector<std::string>> HiddenObjects;
+    std::optional<std::vector<std::optional<std::string>>> HiddenObjects;
     std::shared_ptr<::Tavrisk::SerializableVector3Dto> ObjectRotation;
     float CameraDistance = 0;
     std::shared_ptr<::Tavrisk::SerializableVector3Dto> CameraPanned;

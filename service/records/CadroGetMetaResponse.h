@@ -18,7 +18,7 @@ struct CadroGetMetaResponse {
     // One entry per event of the scan.
     std::optional<std::vector<std::shared_ptr<::Tavrisk::Meta>>> Meta;
     // E-mail addresses that the scan is shared with.
-    std::optional<std::vector<std::string>> SharedWith;
+    std::optional<std::vector<std::optional<std::string>>> SharedWith;
     std::optional<std::string> Status;
 };
 

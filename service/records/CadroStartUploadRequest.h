@@ -24,7 +24,7 @@ struct CadroStartUploadRequest {
     std::optional<std::string> LifeDuration;
     std::optional<std::string> Nickname;
     // Addresses to share the scan with.
-    std::optional<std::vector<std::string>> Emails;
+    std::optional<std::vector<std::optional<std::string>>> Emails;
     // As in CadroScan::FileMeta.
     std::optional<std::string> FileMeta;
     std::optional<std::string> SessionId;

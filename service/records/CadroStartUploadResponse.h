@@ -16,7 +16,7 @@ struct CadroStartUploadResponse {
     std::optional<std::string> Id;
     std::optional<std::string> UploadId;
     // One upload address per part.
-    std::optional<std::vector<std::string>> Urls;
+    std::optional<std::vector<std::optional<std::string>>> Urls;
     std::optional<std::string> ThumbnailUrl;
 };
 

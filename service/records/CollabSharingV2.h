@@ -14,7 +14,7 @@ namespace Tavrisk {
 
 struct CollabSharingV2 {
     // Addresses to invite.
-    std::optional<std::vector<std::string>> Emails;
+    std::optional<std::vector<std::optional<std::string>>> Emails;
     std::optional<std::string> RoomCode;
     bool SendEmail = false;
 };

@@ -15,7 +15,7 @@ namespace Tavrisk {
 struct DiagnosticDto {
     // The level's name.
     std::optional<std::string> SubscriptionLevel;
-    std::optional<std::vector<std::string>> CountryIds;
+    std::optional<std::vector<std::optional<std::string>>> CountryIds;
 };
 
 TAVRISK_JSON_RECORD(DiagnosticDto, TAVRISK_JSON_MEMBER(SubscriptionLevel), TAVRISK_JSON_MEMBER(CountryIds))

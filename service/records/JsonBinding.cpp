@@ -226,21 +226,78 @@ void EndComparing() {
 
 namespace {
 
-template <class ParseFn>
-Value ParseChecked(ParseFn&& parse) {
-    const Value::parser_callback_t limitDepth = [](int depth, Value::parse_event_t event, Value&) {
-        // `depth` counts the containers around the one that starts.
-        if ((event == Value::parse_event_t::object_start || event == Value::parse_event_t::array_start) &&
-            depth >= MaxDepth) {
+// Builds the value as the library's own parser does, with two differences: the texts move out of the lexer
+// rather than being copied (a body with one long text costs one copy of it, not two), and nesting deeper
+// than MaxDepth is refused as it starts.
+class ValueBuilder : public nlohmann::json_sax<Value> {
+public:
+    Value Take() { return std::move(root_); }
+
+    bool null() override { return Add(nullptr); }
+    bool boolean(bool value) override { return Add(value); }
+    bool number_integer(number_integer_t value) override { return Add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Add(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Add(value); }
+    bool string(string_t& value) override { return Add(std::move(value)); }
+    bool binary(binary_t& value) override { return Add(std::move(value)); }
+    bool start_object(std::size_t) override { return Open(Value::value_t::object); }
+    bool key(string_t& key) override {
+        member_ = &(*open_.back())[std::move(key)];  // a repeated key: the last one wins
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(Value::value_t::array); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        throw JsonBindingException(e.what(), "");
+    }
+
+private:
+    template <class V>
+    Value* Place(V&& value) {
+        if (open_.empty()) {
+            root_ = Value(std::forward<V>(value));
+            return &root_;
+        }
+        Value& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.get_ref<Value::array_t&>().emplace_back(std::forward<V>(value));
+            return &parent.get_ref<Value::array_t&>().back();
+        }
+        *member_ = Value(std::forward<V>(value));
+        return member_;
+    }
+    template <class V>
+    bool Add(V&& value) {
+        Place(std::forward<V>(value));
+        return true;
+    }
+    bool Open(Value::value_t type) {
+        if (open_.size() >= static_cast<std::size_t>(MaxDepth)) {
             throw JsonBindingException(DepthMessage(), "");
         }
+        open_.push_back(Place(type));
         return true;
-    };
+    }
+    bool Close() {
+        open_.pop_back();
+        return true;
+    }
+
+    Value root_;
+    std::vector<Value*> open_;
+    Value* member_ = nullptr;
+};
+
+template <class ParseFn>
+Value ParseChecked(ParseFn&& parse) {
+    ValueBuilder builder;
     try {
-        return parse(limitDepth);
+        parse(builder);
     } catch (const Value::exception& e) {
         throw JsonBindingException(e.what(), "");
     }
+    return builder.Take();
 }
 
 bool HoldsNoValue(std::string_view text) {
@@ -256,8 +313,7 @@ Value Parse(std::string_view text) {
     if (HoldsNoValue(text)) {
         return Value(nullptr);
     }
-    return ParseChecked(
-        [&](const Value::parser_callback_t& cb) { return Value::parse(text.begin(), text.end(), cb); });
+    return ParseChecked([&](ValueBuilder& builder) { Value::sax_parse(text.begin(), text.end(), &builder); });
 }
 
 Value Parse(std::istream& in) {
@@ -279,7 +335,7 @@ Value Parse(std::istream& in) {
     if (c == std::char_traits<char>::eof()) {
         return Value(nullptr);
     }
-    return ParseChecked([&](const Value::parser_callback_t& cb) { return Value::parse(in, cb); });
+    return ParseChecked([&](ValueBuilder& builder) { Value::sax_parse(in, &builder); });
 }
 
 std::string Dump(const Value& value) {

@@ -19,8 +19,8 @@
 //
 // Member types: std::optional<std::string> (text), std::int32_t, std::int64_t, float, bool, enumerations,
 // DateTime, DateTimeOffset, std::optional of those, std::shared_ptr<Record> (nested record),
-// std::optional<std::vector<E>> (list; a record list holds std::shared_ptr elements, which may be null; a
-// text list holds std::string elements, which may not), JsonBinding::Value (any JSON) and
+// std::optional<std::vector<E>> (list; a record list holds std::shared_ptr elements and a text list
+// std::optional<std::string> elements, either of which may be null), JsonBinding::Value (any JSON) and
 // JsonBinding::ExtensionData. Records that name each other in cycles only need their declarations visible
 // where they are read or written.
 //
@@ -135,6 +135,9 @@ constexpr auto TableOf() {
 // JSON null gives the empty value of a T that has one (an empty shared_ptr or optional) and fails otherwise.
 template <class T>
 T Read(const Value& json);
+// The same, taking the texts out of `json` rather than copying them (for a large body: one copy at a time).
+template <class T>
+T Read(Value&& json);
 
 // The JSON value of `value`; an empty shared_ptr or optional gives JSON null.
 template <class T>
@@ -192,10 +195,15 @@ public:
     void BeginWriting(const void* record) { writing_.push_back(record); }
     void EndWriting() { writing_.pop_back(); }
 
+    // Whether the value being read may be taken apart (Read of an rvalue).
+    bool Movable() const { return movable_; }
+    void SetMovable() { movable_ = true; }
+
 private:
     std::vector<std::string> path_;
     std::vector<const void*> writing_;
     int depth_ = 0;
+    bool movable_ = false;
 };
 
 std::string Demangle(const std::type_info& type);
@@ -283,7 +291,11 @@ template <class T>
 void ReadValue(const Value& json, T& out, Context& ctx, bool acceptNull) {
     if constexpr (std::is_same_v<T, Value>) {
         CheckDepth(json, ctx);
-        out = json;
+        if (ctx.Movable()) {
+            out = std::move(const_cast<Value&>(json));
+        } else {
+            out = json;
+        }
         return;
     } else {
         if (json.is_null()) {
@@ -323,7 +335,12 @@ void ReadValue(const Value& json, T& out, Context& ctx, bool acceptNull) {
             if (!json.is_string()) {
                 ctx.Fail(std::string("Expected a JSON string, found ") + KindOf(json) + ".");
             }
-            out = json.get_ref<const std::string&>();
+            if (ctx.Movable()) {
+                // The root was handed over as an rvalue, so nothing of it is const.
+                out = std::move(const_cast<Value&>(json).get_ref<std::string&>());
+            } else {
+                out = json.get_ref<const std::string&>();
+            }
         } else if constexpr (std::is_same_v<T, bool>) {
             if (!json.is_boolean()) {
                 ctx.Fail(std::string("Expected true or false, found ") + KindOf(json) + ".");
@@ -552,6 +569,15 @@ bool ValueEqual(const T& a, const T& b) {
 template <class T>
 T Read(const Value& json) {
     Detail::Context ctx;
+    T out{};
+    Detail::ReadValue(json, out, ctx, true);
+    return out;
+}
+
+template <class T>
+T Read(Value&& json) {
+    Detail::Context ctx;
+    ctx.SetMovable();
     T out{};
     Detail::ReadValue(json, out, ctx, true);
     return out;

@@ -23,7 +23,7 @@ struct S3Event {
     std::optional<std::string> Account;
     DateTimeOffset Time;
     std::optional<std::string> Region;
-    std::optional<std::vector<std::string>> Resources;
+    std::optional<std::vector<std::optional<std::string>>> Resources;
     std::shared_ptr<::Tavrisk::ObjectDetail> Detail;
 };
 

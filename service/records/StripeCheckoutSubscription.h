@@ -15,7 +15,7 @@ namespace Tavrisk {
 struct StripeCheckoutSubscription {
     // The chosen price at Stripe.
     std::optional<std::string> PriceId;
-    std::optional<std::vector<std::string>> AddonList;
+    std::optional<std::vector<std::optional<std::string>>> AddonList;
     std::optional<std::string> PromotionalCode;
 };
 

@@ -357,6 +357,10 @@ TEST_F(HttpClientTest, RefusesUnsafeHeadersBeforeSending) {
         {"empty name", with("", "v")},
         {"multipart boundary", badBoundary},
         {"content type", badType},
+        // The transport owns the framing.
+        {"a caller's Content-Length", with("Content-Length", "0")},
+        {"a caller's Transfer-Encoding", with("transfer-encoding", "chunked")},
+        {"a caller's Host", with("HOST", "elsewhere.test")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,6 +448,10 @@ TEST(HttpRedirectTest, JudgesTheTarget) {
         {"https://a.test/x", "HTTP://a.test/y", nullptr},
         {"http://a.test/x", "file:///etc/passwd", nullptr},
         {"http://a.test/x", "", nullptr},
+        // Credentials that the server chose are never sent.
+        {"http://a.test/x", "http://user:secret@b.test/y", nullptr},
+        {"https://a.test/x", "https://user@a.test/y", nullptr},
+        {"https://a.test/x", "//user:secret@b.test/y", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.location);
@@ -540,6 +548,142 @@ TEST_F(HttpClientTest, BodyFailuresSurfaceFromTheRead) {
         EXPECT_EQ(response->StatusCode(), 200);
         ExpectKind(response->ReadAsStringAsync(), c.kind);
     }
+}
+
+// ---- Hostile answers
+// ------------------------------------------------------------------------------------------
+
+TEST_F(HttpClientTest, ALateAnswerWaitsForTheHeaderTimeOutNotTheLowSpeedTime) {
+    server_.On("GET", "/late", Answer::Text(200, "late").After(1200ms));
+    HttpSettings settings = Quick();
+    settings.responseHeadersTimeout = 3s;
+    settings.lowSpeedTime = 1s;
+
+    auto response = Send({"GET", Url("/late")}, settings);
+    EXPECT_EQ(Await(response->ReadAsStringAsync()), "late");
+
+    // And the header time-out alone ends a wait that the low-speed time would not.
+    server_.On("GET", "/hang", Answer::Text(200, "x").WithFault(Fault::StallBeforeHeaders));
+    settings.responseHeadersTimeout = 1s;
+    settings.lowSpeedTime = 600s;
+    const auto start = std::chrono::steady_clock::now();
+    ExpectKind(SendAsync({"GET", Url("/hang")}, {}, settings), HttpErrorKind::Timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    server_.ReleaseStalled();
+}
+
+TEST_F(HttpClientTest, ADripFailsAtTheDefaultLowSpeedLimit) {
+    // 20 bytes a second: far below the default limit of 1 KiB/s.
+    server_.On("GET", "/drip", Answer::Text(200, std::string(40, 'd')).Slow(20, 100ms));
+    HttpSettings settings;  // the default limit
+    settings.lowSpeedTime = 1s;
+
+    auto response = Send({"GET", Url("/drip")}, settings);
+    ExpectKind(response->ReadAsStringAsync(), HttpErrorKind::Timeout);
+}
+
+TEST_F(HttpClientTest, AReplyThatIsNotHttpIsABrokenTransfer) {
+    const std::string replies[] = {
+        "FOO/1.0 200 OK\r\nContent-Length: 2\r\n\r\nhi", "just some text, as HTTP/0.9 would answer\r\n",
+        "HTTP/1.1 2x0 OK\r\nContent-Length: 0\r\n\r\n",  "HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n",
+        "HTTP/1.1 99 OK\r\nContent-Length: 0\r\n\r\n",   std::string("\x00\x01\xff\xfe\x80junk\r\n\r\n", 13),
+    };
+    for (const auto& reply : replies) {
+        SCOPED_TRACE(reply);
+        server_.On("GET", "/odd", Answer::Raw(reply));
+        const auto error = FailureOf(SendAsync({"GET", Url("/odd")}));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), HttpErrorKind::TransferBroken) << error->what();
+        EXPECT_NE(std::string(error->what()).find("not HTTP"), std::string::npos) << error->what();
+    }
+}
+
+TEST_F(HttpClientTest, AHeaderTooLargeIsABrokenTransfer) {
+    server_.On("GET", "/big-head",
+               Answer::Raw("HTTP/1.1 200 OK\r\nX-Big: " + std::string(200'000, 'h') +
+                           "\r\nContent-Length: 0\r\n\r\n"));
+    const auto error = FailureOf(SendAsync({"GET", Url("/big-head")}));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), HttpErrorKind::TransferBroken) << error->what();
+    EXPECT_NE(std::string(error->what()).find("header is too large"), std::string::npos) << error->what();
+}
+
+TEST_F(HttpClientTest, FramingHeadersFollowTheRulesOfHttp11) {
+    // A length beside chunked is ignored.
+    const std::string body(5000, 'c');
+    server_.On("GET", "/both",
+               Answer::Text(200, body).WithMode(BodyMode::Chunked, 1000).WithHeader("Content-Length", "100"));
+    auto both = Send({"GET", Url("/both")});
+    EXPECT_EQ(both->ContentLength(), std::nullopt);
+    EXPECT_EQ(Await(both->ReadAsStringAsync()), body);
+
+    // Two equal lengths are one length; two different ones are an error.
+    server_.On("GET", "/same",
+               Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n"
+                           "Connection: close\r\n\r\nhello"));
+    auto same = Send({"GET", Url("/same")});
+    EXPECT_EQ(same->ContentLength(), std::optional<std::uint64_t>(5));
+    EXPECT_EQ(Await(same->ReadAsStringAsync()), "hello");
+    for (const char* lengths : {"Content-Length: 5\r\nContent-Length: 6\r\n", "Content-Length: 5, 6\r\n"}) {
+        SCOPED_TRACE(lengths);
+        server_.On(
+            "GET", "/two",
+            Answer::Raw(std::string("HTTP/1.1 200 OK\r\n") + lengths + "Connection: close\r\n\r\nhello!"));
+        ExpectKind(SendAsync({"GET", Url("/two")}), HttpErrorKind::TransferBroken);
+    }
+}
+
+TEST_F(HttpClientTest, BodiesReadWholeStopAtTheCapButStreamsDoNot) {
+    HttpSettings capped = Quick();
+    capped.maxBodyBytes = 1000;
+    const std::string body(3000, 'z');
+    struct Case {
+        const char* name;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"announced", Answer::Text(200, body)},
+        {"until close", Answer::Text(200, body).WithMode(BodyMode::NoLength)},
+        {"chunked", Answer::Text(200, body).WithMode(BodyMode::Chunked, 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.On("GET", "/big", c.answer);
+        auto response = Send({"GET", Url("/big")}, capped);
+        ExpectKind(response->ReadAsStringAsync(), HttpErrorKind::BodyTooLarge);
+        auto again = Send({"GET", Url("/big")}, capped);
+        ExpectKind(again->ReadAsBytesAsync(), HttpErrorKind::BodyTooLarge);
+        // Read piece by piece, the same body passes.
+        auto stream = Send({"GET", Url("/big")}, capped);
+        std::size_t total = 0;
+        char chunk[512];
+        for (std::size_t n; (n = Await(stream->ReadAsync(chunk, sizeof chunk))) > 0;)
+            total += n;
+        EXPECT_EQ(total, body.size());
+    }
+    server_.On("GET", "/fits", Answer::Text(200, std::string(1000, 'f')));
+    EXPECT_EQ(Await(Send({"GET", Url("/fits")}, capped)->ReadAsStringAsync()).size(), 1000u);
+}
+
+TEST_F(HttpClientTest, CancellingAReadEndsItAtOnce) {
+    server_.On("GET", "/stall",
+               Answer::Text(200, std::string(1000, 's')).WithFault(Fault::StallMidBody, 100));
+    HttpSettings patient = Quick();
+    patient.lowSpeedTime = 600s;
+    CancellationTokenSource source;
+
+    auto response = Send({"GET", Url("/stall")}, patient);
+    char chunk[1000];
+    std::size_t got = 0;
+    while (got < 100)
+        got += Await(response->ReadAsync(chunk + got, sizeof chunk - got, source.Token()));
+    EXPECT_EQ(got, 100u);
+    auto pending = response->ReadAsync(chunk, sizeof chunk, source.Token());
+    EXPECT_FALSE(pending.IsCompleted());
+    source.Cancel();
+    ASSERT_TRUE(Testing::RunUntilComplete(pending));
+    EXPECT_THROW(pending.Result(), OperationCanceledException);
+    server_.ReleaseStalled();
 }
 
 }  // namespace

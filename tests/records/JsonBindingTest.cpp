@@ -26,7 +26,7 @@ struct BindingTestSample {
     std::shared_ptr<BindingTestPart> Info;
     std::optional<std::string> Id;
     std::optional<std::vector<std::shared_ptr<BindingTestPart>>> Parts;
-    std::optional<std::vector<std::string>> Names;
+    std::optional<std::vector<std::optional<std::string>>> Names;
     float Ratio = 0;
     std::optional<std::int64_t> Big;
     std::int32_t Count = 0;
@@ -109,8 +109,8 @@ const std::vector<BindingCase>& BindingCases() {
         {"null list is no list", kSample, R"({"Id":"i","Parts":null,"Names":null})", SampleWritten()},
         {"list of records keeps a null element", kSample, R"({"Id":"i","Parts":[{"Size":3},null]})",
          SampleWritten("null", R"("Parts":[{"Size":3},null],)")},
-        {"null in a list of texts fails", kSample, R"({"Id":"i","Names":["a",null]})", std::nullopt,
-         "Names[1]"},
+        {"null in a list of texts is no text", kSample, R"({"Id":"i","Names":["a",null]})",
+         SampleWritten("null", R"("Names":["a",null],)")},
         // Keys.
         {"key in other letter case binds", kToken, R"({"EXPIRES_IN":7,"Access_Token":"a"})",
          R"({"access_token":"a","expires_in":7})"},

@@ -91,8 +91,8 @@ const std::vector<BindingCase>& ScanStoreCases() {
         {"Meta binds as a list", kMeta, R"({"Meta":[{"Type":"share","Actor":"a"}],"Status":"UPLOADED"})",
          R"({"Meta":[{"Type":"share","Actor":"a","CreatedAt":"0001-01-01T00:00:00+00:00"}],"Status":"UPLOADED"})"},
         {"Meta given one record fails", kMeta, R"({"Meta":{"Type":"share"}})", std::nullopt, "Meta"},
-        {"null in the shared-with texts fails", kMeta, R"({"SharedWith":["a",null]})", std::nullopt,
-         "SharedWith[1]"},
+        {"null in the shared-with texts is no text", kMeta, R"({"SharedWith":["a",null]})",
+         R"({"SharedWith":["a",null]})"},
         // Download: the key texts are not checked here.
         {"key texts that are not Base64 read", kDownload,
          R"({"Url":"https://x/p.zip","decryptionKey":{"iv":"%%%","Key":"not base64"}})",

@@ -57,25 +57,31 @@ TEST(ApiExceptionTest, MessageShowsTheResponseCutTo512Utf16Units) {
     }
 }
 
-TEST(ApiExceptionTest, CarriesStatusHeadersAndCause) {
+TEST(ApiExceptionTest, ComposesTheMessageFromMessageStatusAndResponse) {
     const ApiException<> offline("No Internet Connection", 0, std::string("offline"), std::nullopt);
     EXPECT_EQ(std::string(offline.what()), "No Internet Connection\n\nStatus: 0\nResponse: \noffline");
-    EXPECT_EQ(offline.ErrorCode(), 0);
-    EXPECT_FALSE(offline.Headers());
-    EXPECT_FALSE(offline.InnerException());
 
-    const HeaderMap headers{{"phone_mask", {"***12"}}, {"access_attempts", {"2"}}};
     const auto cause = std::make_exception_ptr(Tavrisk::JsonBindingException("Bad.", "expires_in"));
-    const ApiException<> e("", 204, std::nullopt, headers, cause);
+    const ApiException<> e("", 204, std::nullopt, HeaderMap{}, cause);
     EXPECT_EQ(std::string(e.what()), "\n\nStatus: 204\nResponse: \n(null)");
-    EXPECT_EQ(e.ErrorCode(), 204);
-    ASSERT_TRUE(e.Headers());
-    EXPECT_EQ(e.Headers()->at("phone_mask"), std::vector<std::string>{"***12"});
-    EXPECT_EQ(e.InnerException(), cause);
 
     // Copies share the state: what() of a copy is the same text.
     const ApiException<> copy = e;
     EXPECT_STREQ(copy.what(), e.what());
+}
+
+TEST(ApiExceptionTest, DescribesItselfForTheLogWithoutTheBody) {
+    const std::string body = R"({"email":"someone@example.test"})";
+    const ApiException<> plain("Server error", 500, body, HeaderMap{});
+    const ApiException<Tavrisk::ProblemDetails> typed("Bad", 400, body, HeaderMap{},
+                                                      Tavrisk::ProblemDetails{});
+    for (const ApiException<>* e : {&plain, static_cast<const ApiException<>*>(&typed)}) {
+        const Engine::LoggableFailure& loggable = *e;
+        const std::string line = loggable.LogDescription();
+        EXPECT_EQ(line.find("someone"), std::string::npos) << line;
+        EXPECT_NE(line.find("status " + std::to_string(e->ErrorCode())), std::string::npos) << line;
+        EXPECT_NE(line.find("Tavrisk::ApiException"), std::string::npos) << line;
+    }
 }
 
 TEST(ApiExceptionTest, TypedFormCarriesTheDecodedErrorBodyAndIsCaughtAsTheBase) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/async/Dispatcher.h"
+#include "engine/core/Log.h"
 #include "engine/http/HttpError.h"
 #include "service/core/ApiSettings.h"
 #include "service/core/UserAccount.h"
@@ -477,6 +478,73 @@ TEST_F(ClientBaseTest, Utf16BodyIsDecodedByItsByteOrderMark) {
     server_.On("GET", "/api/Me", Answer::Json(200, utf16));
     SampleApi api;
     EXPECT_EQ(Await(api.GetApiMeAsync()).Result()->FirstName, "Zo\xC3\xAB");
+}
+
+TEST_F(ClientBaseTest, TextsLoseTheirUtf8ByteOrderMark) {
+    const std::string mark = "\xEF\xBB\xBF";
+    server_.On("GET", "/api/Flag", Answer::Text(200, mark + "true"));
+    SampleApi api;
+    EXPECT_TRUE(Await(api.GetApiFlagAsync()).Result());
+
+    server_.On("GET", "/api/Me", Answer::Text(401, mark + "denied"));
+    EXPECT_EQ(Failure<ApiException<>>(api.GetApiMeAsync()).Response(), "denied");
+}
+
+// Bodies read whole are capped by the transport's setting; the call fails with the kind BodyTooLarge.
+TEST_F(ClientBaseTest, BodiesReadWholeStopAtTheCap) {
+    const Engine::Http::HttpSettings saved = Engine::Http::HttpClient::DefaultSettings();
+    Engine::Http::HttpSettings capped = saved;
+    capped.maxBodyBytes = 1000;
+    Engine::Http::HttpClient::SetDefaultSettings(capped);
+    const std::string big = R"({"FirstName":")" + std::string(2000, 'x') + R"("})";
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool flag;  // the text result rather than the decoded one
+    };
+    const Case cases[] = {
+        {"decoded, announced", Answer::Json(200, big), false},
+        {"decoded, no length", Answer::Json(200, big).WithMode(BodyMode::NoLength), false},
+        {"decoded, chunked", Answer::Json(200, big).WithMode(BodyMode::Chunked, 100), false},
+        {"error text", Answer::Text(401, big), false},
+        {"unexpected status", Answer::Text(500, big), false},
+        {"text result", Answer::Text(200, big), true},
+    };
+    SampleApi api;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.On("GET", c.flag ? "/api/Flag" : "/api/Me", c.answer);
+        const auto error = c.flag ? Failure<Engine::Http::HttpError>(api.GetApiFlagAsync())
+                                  : Failure<Engine::Http::HttpError>(api.GetApiMeAsync());
+        EXPECT_EQ(error.kind(), Engine::Http::HttpErrorKind::BodyTooLarge) << error.what();
+    }
+    // At the cap exactly, the body is read.
+    server_.On("GET", "/api/Me",
+               Answer::Json(200, R"({"FirstName":")" + std::string(1000 - 16, 'y') + R"("})"));
+    EXPECT_EQ(Await(api.GetApiMeAsync()).Result()->FirstName->size(), 1000u - 16);
+    Engine::Http::HttpClient::SetDefaultSettings(saved);
+}
+
+TEST_F(ClientBaseTest, AFailedCallThatNobodyAwaitsIsLoggedWithoutItsBody) {
+    Engine::Log::Quiet quiet;
+    Engine::Log::Capture log;
+    server_.On("GET", "/api/Me", Answer::Json(500, R"({"Email":"someone@example.test"})"));
+    {
+        SampleApi api;
+        auto task = api.GetApiMeAsync();
+        EXPECT_TRUE(StepUntilComplete(task));
+    }  // the last handle goes unobserved
+    EXPECT_TRUE(StepUntilReal([&] { return log.Contains("Unobserved task failure"); }, 5));
+    std::vector<std::string> lines;
+    for (const std::string& line : log.Lines()) {
+        if (line.find("Unobserved task failure") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find("someone"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("Response"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("status 500"), std::string::npos) << lines[0];
 }
 
 // ---- Header map, threads and transport failures

@@ -12,6 +12,7 @@
 
 #include "engine/async/Dispatcher.h"
 #include "engine/http/HttpError.h"
+#include "engine/http/HttpSettings.h"
 #include "support/ServiceStandIn.h"
 #include "tests/support/SceneFixture.h"
 
@@ -193,6 +194,66 @@ TEST_F(HttpClientProgressExtensionsTest, CancellingKeepsWhatWasWritten) {
     EXPECT_EQ(buffer_.Data(), body.substr(0, HttpClientProgressExtensions::kBufferSize));
     StepFrames(2);
     EXPECT_EQ(progress->values.size(), 1u);
+}
+
+// Every time-out lies far beyond the test's patience: only the token can end this download in time.
+TEST_F(HttpClientProgressExtensionsTest, CancellingDuringAStalledReadEndsAtOnceAsACancellation) {
+    Engine::Http::HttpSettings patient;
+    patient.responseHeadersTimeout = std::chrono::seconds(600);
+    patient.lowSpeedTime = std::chrono::seconds(600);
+    const std::string body = Bytes(2'000'000);
+    server_.On("GET", "/package", Answer::Text(200, body).WithFault(Fault::StallMidBody, 1'000'000));
+    CancellationTokenSource source;
+    auto progress = std::make_shared<Percentages>();
+    // The caller's reporter cancels from the main thread once it sees 40 %.
+    class CancelAt : public Engine::IProgress<float> {
+    public:
+        CancelAt(std::shared_ptr<Percentages> inner, CancellationTokenSource source)
+            : inner_(std::move(inner)), source_(std::move(source)) {}
+        void Report(float value) override {
+            inner_->Report(value);
+            if (value >= 40 && !source_.IsCancellationRequested()) {
+                source_.Cancel();
+            }
+        }
+
+    private:
+        std::shared_ptr<Percentages> inner_;
+        CancellationTokenSource source_;
+    };
+    auto task = HttpClientProgressExtensions::DownloadDataAsync(
+        HttpClient(patient), server_.BaseUrl() + "/package", destination_,
+        std::make_shared<CancelAt>(progress, source), source.Token());
+    ASSERT_TRUE(StepUntilComplete(task, 5)) << "the cancel did not end the pending read";
+    server_.ReleaseStalled();
+    try {
+        task.Result();
+        ADD_FAILURE() << "the download succeeded";
+    } catch (const Engine::OperationCanceledException&) {
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not a cancellation: " << e.what();
+    }
+    // Whole buffers written so far stay: at least the 40 %, at most what the server sent.
+    const std::string written = buffer_.Data();
+    EXPECT_GE(written.size(), 800'000u);
+    EXPECT_LE(written.size(), 1'000'000u);
+    EXPECT_EQ(written.size() % HttpClientProgressExtensions::kBufferSize, 0u);
+    EXPECT_EQ(written, body.substr(0, written.size()));
+}
+
+TEST_F(HttpClientProgressExtensionsTest, ALengthBesideChunkedIsIgnoredSoNoReportPasses100) {
+    const std::string body = Bytes(5000);
+    auto progress = std::make_shared<Percentages>();
+    EXPECT_EQ(
+        Finish(Download(
+            Answer::Text(200, body).WithMode(BodyMode::Chunked, 1000).WithHeader("Content-Length", "100"),
+            progress)),
+        nullptr);
+    StepFrames(2);
+    EXPECT_EQ(buffer_.Data(), body);
+    for (float value : progress->values) {
+        EXPECT_LE(value, 100.0f);
+    }
 }
 
 TEST_F(HttpClientProgressExtensionsTest, ADroppedConnectionKeepsTheWholeBuffersWritten) {

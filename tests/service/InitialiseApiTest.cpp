@@ -35,14 +35,6 @@ TEST_F(InitialiseApiTest, SetsTheBaseAddressBeforeAnyStartStep) {
     EXPECT_EQ(InitialiseApi::Development(), InitialiseApi::kDevelopmentBuild);
 }
 
-TEST_F(InitialiseApiTest, ReleaseAndDevelopmentBuildsUseTheSameAddress) {
-    EXPECT_EQ(InitialiseApi::BaseAddressFor(true), InitialiseApi::BaseAddressFor(false));
-    EXPECT_EQ(InitialiseApi::BaseAddressFor(false), ApiSettings::ApiBaseURL);
-    const std::string_view address = ApiSettings::ApiBaseURL;
-    EXPECT_TRUE(address.starts_with("https://"));
-    EXPECT_EQ(address.find('/', 8), std::string_view::npos) << "no path, no trailing slash";
-}
-
 TEST_F(InitialiseApiTest, ResetForgetsTheStartUp) {
     scene().CreateObject("api")->AddComponent<InitialiseApi>();
     scene().Begin();

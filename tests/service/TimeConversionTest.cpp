@@ -20,23 +20,26 @@ struct TimeCase {
     DateTime expected;
 };
 
-TEST(TimeConversionTest, CutsTowardZeroAndGivesUtc) {
+TEST(TimeConversionTest, CutsTowardZeroAndGivesTheUtcTimeWithoutAZoneMark) {
     const TimeCase cases[] = {
-        {0, false, DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind::Utc)},
-        {1.9, false, DateTime(1970, 1, 1, 0, 0, 1, DateTimeKind::Utc)},
-        {-1.9, false, DateTime(1969, 12, 31, 23, 59, 59, DateTimeKind::Utc)},
-        {1700000000, false, DateTime(2023, 11, 14, 22, 13, 20, DateTimeKind::Utc)},
-        {1999.9, true, DateTime(1970, 1, 1, 0, 0, 1, DateTimeKind::Utc).AddTicks(9'990'000)},
-        {1700000000123.0, true, DateTime(2023, 11, 14, 22, 13, 20, DateTimeKind::Utc).AddTicks(1'230'000)},
+        {0, false, DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind::Unspecified)},
+        {1.9, false, DateTime(1970, 1, 1, 0, 0, 1, DateTimeKind::Unspecified)},
+        {-1.9, false, DateTime(1969, 12, 31, 23, 59, 59, DateTimeKind::Unspecified)},
+        {1700000000, false, DateTime(2023, 11, 14, 22, 13, 20, DateTimeKind::Unspecified)},
+        {1999.9, true, DateTime(1970, 1, 1, 0, 0, 1, DateTimeKind::Unspecified).AddTicks(9'990'000)},
+        {1700000000123.0, true,
+         DateTime(2023, 11, 14, 22, 13, 20, DateTimeKind::Unspecified).AddTicks(1'230'000)},
         // The last second of year 9999 and the first of year 1.
-        {253402300799.0, false, DateTime(9999, 12, 31, 23, 59, 59, DateTimeKind::Utc)},
-        {-62135596800.0, false, DateTime(1, 1, 1, 0, 0, 0, DateTimeKind::Utc)},
+        {253402300799.0, false, DateTime(9999, 12, 31, 23, 59, 59, DateTimeKind::Unspecified)},
+        {-62135596800.0, false, DateTime(1, 1, 1, 0, 0, 0, DateTimeKind::Unspecified)},
     };
     for (const TimeCase& c : cases) {
         const DateTime got = c.milliseconds ? TimeConversion::EpochMilisecondToDateTime(c.value)
                                             : TimeConversion::EpochSecondToDateTime(c.value);
         EXPECT_EQ(got, c.expected) << c.value << (c.milliseconds ? " ms" : " s");
+        EXPECT_EQ(got.Kind(), DateTimeKind::Unspecified) << "no time-zone mark";
     }
+    EXPECT_EQ(TimeConversion::EpochSecondToDateTime(0).ToIso8601(), "1970-01-01T00:00:00");
 }
 
 TEST(TimeConversionTest, ValuesWithoutADateAreRangeErrors) {

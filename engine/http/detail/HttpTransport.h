@@ -8,13 +8,14 @@
 #pragma once
 
 #include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
 #include "engine/http/HttpError.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/http/HttpResponse.h"
 #include "engine/http/HttpSettings.h"
-#include "engine/async/Task.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -48,5 +49,9 @@ class Transfer;
 Task<std::size_t> ReadBody(Transfer& transfer, void* buffer, std::size_t size);
 // The response is gone: abort the transfer unless its body has ended.
 void ReleaseBody(Transfer& transfer);
+// A reader's token fired: abort the transfer, failing a pending read with OperationCanceledException.
+void CancelBody(Transfer& transfer);
+// The cap of a body read whole (HttpSettings::maxBodyBytes).
+std::uint64_t MaxBodyBytes(const Transfer& transfer);
 
 }  // namespace Engine::Http::Detail
