@@ -1,5 +1,7 @@
 #include "support/ServiceStandIn.h"
 
+#include "engine/http/TextRules.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -34,34 +36,12 @@ constexpr std::size_t kReadBlock = 16 * 1024;
 // so that the kernel sends a clean end of stream rather than a reset that could discard our answer.
 constexpr auto kLinger = std::chrono::milliseconds(500);
 
+using Engine::Http::TextRules::EqualsNoCase;
+using Engine::Http::TextRules::IsToken;
+using Engine::Http::TextRules::Trim;
+
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-bool IsTokenChar(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-        return true;
-    }
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool IsToken(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), IsTokenChar);
 }
 
 bool HasHeader(const std::vector<HeaderField>& headers, std::string_view name) {

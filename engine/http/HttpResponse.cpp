@@ -2,6 +2,7 @@
 
 #include "engine/async/ThreadPool.h"
 #include "engine/http/HttpError.h"
+#include "engine/http/TextRules.h"
 #include "engine/http/detail/HttpTransport.h"
 
 #include <algorithm>
@@ -9,12 +10,6 @@
 
 namespace Engine::Http {
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 // Bytes asked for per read while reading a whole body, and the size of a piece of ReadAsPiecesAsync.
 constexpr std::size_t kReadStep = 64 * 1024;
@@ -40,7 +35,7 @@ std::vector<std::string> HttpResponse::HeaderValues(std::string_view name) const
     std::vector<std::string> values;
     for (const auto* list : {&head_.headers, &head_.contentHeaders}) {
         for (const auto& h : *list) {
-            if (EqualsNoCase(h.name, name))
+            if (TextRules::EqualsNoCase(h.name, name))
                 values.push_back(h.value);
         }
     }

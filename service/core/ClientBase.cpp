@@ -11,6 +11,7 @@
 #include <map>
 #include <streambuf>
 
+#include "engine/http/TextRules.h"
 #include "service/core/ApiEncryption.h"
 #include "service/core/ApiSettings.h"
 #include "service/core/UserAccount.h"
@@ -23,14 +24,8 @@ bool IsUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) {
-                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
-}
+using Engine::Http::TextRules::EqualsNoCase;
+using Engine::Http::TextRules::IsTokenChar;
 
 bool HasHeader(const Engine::Http::HttpResponse& response, std::string_view name) {
     for (const auto* list : {&response.Headers(), &response.ContentHeaders()}) {
@@ -47,12 +42,6 @@ bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
     });
-}
-
-// RFC 9110 token characters.
-bool IsTokenChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 // "type/subtype" followed by any "; name=value" parameters (a value a token or a quoted string), with

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "engine/core/TypeTraits.h"
+#include "engine/http/TextRules.h"
 #include "service/records/DateTime.h"
 #include "service/records/DateTimeOffset.h"
 
@@ -208,7 +209,7 @@ private:
 
 std::string Demangle(const std::type_info& type);
 const char* KindOf(const Value& json);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+using Engine::Http::TextRules::EqualsNoCase;
 // Fails when `json` nests deeper than the context allows.
 void CheckDepth(const Value& json, Context& ctx);
 void ReadInteger(const Value& json, std::int64_t min, std::int64_t max, std::int64_t& out, Context& ctx);
@@ -265,7 +266,7 @@ int FindMember(std::string_view key) {
         if constexpr (!IsExtension<std::decay_t<decltype(m)>>::value) {
             if (exact < 0 && m.key == key) {
                 exact = static_cast<int>(i);
-            } else if (folded < 0 && EqualsIgnoreCase(m.key, key)) {
+            } else if (folded < 0 && EqualsNoCase(m.key, key)) {
                 folded = static_cast<int>(i);
             }
         }

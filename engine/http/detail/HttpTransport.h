@@ -1,10 +1,10 @@
 // HttpTransport: the inner side of HttpClient (not for callers outside the engine's HTTP files).
 //
 // One thread per process drives every transfer through a libcurl multi handle, so that a transfer waiting for
-// its reader (paused) or for the server costs no thread, and an abort takes effect at once. A Transfer is the
-// shared state of one request: its attempts (one per redirect), the parse of each response head, the bounded
-// body buffer between the curl write callback and the reader, and the tasks it completes. Tasks are always
-// completed from the thread pool, never on the transport thread, so that no caller code runs there.
+// its reader (paused) or for the server costs no thread, and an abort takes effect at once. The work is split
+// by job: HttpUrls.cpp (what may be sent: the request checks, redirect targets), HttpMultipart.cpp (forms),
+// HttpTransfer.cpp with detail/Transfer.h (one request: attempts, heads, body buffer, tasks) and
+// HttpTransportThread.cpp with detail/TransportThread.h (the loop); the text rules are TextRules.h.
 #pragma once
 
 #include "engine/async/Cancellation.h"
@@ -26,7 +26,10 @@ namespace Engine::Http::Detail {
 // multipart boundary (std::invalid_argument).
 void ValidateRequest(const HttpRequest& request);
 
-// The bytes of a multipart form (the boundary checked by ValidateRequest).
+// Refuses a bad boundary and a part name, file name or type with CR, LF or NUL (std::invalid_argument).
+void CheckMultipart(const MultipartBody& form);
+
+// The bytes of a multipart form (checked by ValidateRequest).
 std::string EncodeMultipart(const MultipartBody& form);
 
 // The absolute address a redirect from `from` to `location` (as the Location header gives it) leads to.

@@ -1,130 +1,24 @@
-#include "engine/http/detail/HttpTransport.h"
-
-#include "engine/async/TaskCompletionSource.h"
-#include "engine/async/ThreadPool.h"
-
-#include <curl/curl.h>
+#include "engine/http/detail/Transfer.h"
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <chrono>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <optional>
 #include <stdexcept>
-#include <string_view>
-#include <thread>
 #include <utility>
-#include <vector>
+
+#include "engine/async/ThreadPool.h"
+#include "engine/http/HttpError.h"
+#include "engine/http/TextRules.h"
+#include "engine/http/detail/HttpTransport.h"
+#include "engine/http/detail/TransportThread.h"
 
 namespace Engine::Http::Detail {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using namespace TextRules;
 
 // The reader may fall this far behind before the transfer pauses; it resumes once half of it is read.
 constexpr std::size_t kBodyBufferLimit = 1 << 20;
 constexpr int kMaxRedirects = 50;
-
-void InitialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("libcurl could not be initialised.");
-    });
-}
-
-// ---- Text rules
-// ---------------------------------------------------------------------------------------------
-
-bool IsTokenChar(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool IsToken(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsTokenChar);
-}
-
-bool HasLineBreakOrNul(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) {
-                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
-}
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-bool IsContentHeader(std::string_view name) {
-    static constexpr std::array<std::string_view, 11> kNames = {"Allow",
-                                                                "Content-Disposition",
-                                                                "Content-Encoding",
-                                                                "Content-Language",
-                                                                "Content-Length",
-                                                                "Content-Location",
-                                                                "Content-MD5",
-                                                                "Content-Range",
-                                                                "Content-Type",
-                                                                "Expires",
-                                                                "Last-Modified"};
-    return std::any_of(kNames.begin(), kNames.end(),
-                       [&](std::string_view n) { return EqualsNoCase(n, name); });
-}
-
-std::optional<std::uint64_t> ParseLength(std::string_view text) {
-    if (text.empty() || text.size() > 19)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
-}
-
-// ---- URLs
-// ---------------------------------------------------------------------------------------------------
-
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
-
-std::string UrlPart(CURLU* url, CURLUPart part) {
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr)
-        return {};
-    std::string result(text);
-    curl_free(text);
-    return result;
-}
-
-bool IsWebScheme(const std::string& scheme) {
-    return scheme == "http" || scheme == "https";
-}
-
-[[noreturn]] void ThrowInvalidAddress(const std::string& why) {
-    throw HttpError(HttpErrorKind::InvalidAddress, why);
-}
-
-// ---- Errors
-// -------------------------------------------------------------------------------------------------
 
 std::exception_ptr CurlError(CURLcode code) {
     return std::make_exception_ptr(HttpError(KindOfCurlCode(code), curl_easy_strerror(code)));
@@ -134,140 +28,7 @@ std::exception_ptr Broken(const char* why) {
     return std::make_exception_ptr(HttpError(HttpErrorKind::TransferBroken, why));
 }
 
-// ---- Transport thread
-// ---------------------------------------------------------------------------------------
-
-class Transport {
-public:
-    static Transport& Instance() {
-        static Transport transport;
-        return transport;
-    }
-
-    void Submit(std::shared_ptr<Transfer> transfer);
-    // Makes the loop look at its transfers again (an abort, a reader that made room). Any thread.
-    void Wake() { curl_multi_wakeup(multi_); }
-    std::size_t ActiveCount() const { return active_.load(); }
-
-private:
-    Transport();
-    ~Transport();
-    void Loop();
-
-    CURLM* multi_ = nullptr;
-    std::mutex mutex_;
-    bool stopping_ = false;
-    std::vector<std::shared_ptr<Transfer>> incoming_;
-    std::atomic<std::size_t> active_{0};
-    std::thread thread_;
-};
-
 }  // namespace
-
-// ---- Transfer
-// -----------------------------------------------------------------------------------------------
-
-class Transfer : public std::enable_shared_from_this<Transfer> {
-public:
-    Transfer(HttpRequest request, const HttpSettings& settings);
-    Transfer(const Transfer&) = delete;
-    Transfer& operator=(const Transfer&) = delete;
-
-    Task<std::shared_ptr<HttpResponse>> SendTask() const { return send_->Task(); }
-    void Watch(const CancellationToken& token);
-
-    // Any thread.
-    void Cancel();
-    void Release();
-    // Aborts the body with OperationCanceledException (a reader's token fired).
-    void CancelBody();
-    Task<std::size_t> Read(void* buffer, std::size_t size);
-
-    // Transport thread only. Each returns false once the transfer has ended (and left the multi handle).
-    bool Begin(CURLM* multi);
-    bool Service(CURLM* multi, SteadyClock::time_point now);
-    bool Done(CURLM* multi, CURLcode code);
-    void Finish(CURLM* multi, std::exception_ptr error);
-    CURL* Easy() const { return easy_.get(); }
-    // When the loop must look again: the response-header time-out, then the end of the low-speed span.
-    SteadyClock::time_point Deadline() const {
-        return delivered_ ? speedSpanStart_ + SpeedSpan() : deadline_;
-    }
-    std::uint64_t MaxBodyBytes() const { return settings_.maxBodyBytes; }
-
-private:
-    struct EasyDeleter {
-        void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-    };
-    struct ListDeleter {
-        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-    };
-    struct PendingRead {
-        unsigned char* data;
-        std::size_t size;
-        TaskCompletionSource<std::size_t> done;
-    };
-
-    static size_t HeaderCallback(char* data, size_t size, size_t count, void* self);
-    static size_t WriteCallback(char* data, size_t size, size_t count, void* self);
-    bool OnHeaderLine(std::string_view line);
-    bool OnHeadEnd();
-    size_t OnBody(const char* data, size_t size);
-    bool Configure(CURL* easy);
-    void Detach(CURLM* multi);
-    std::size_t BufferedLocked() const { return buffer_.size() - readAt_; }
-    std::chrono::seconds SpeedSpan() const {
-        return std::max(settings_.lowSpeedTime, std::chrono::seconds(1));
-    }
-    void RestartSpeedSpan(SteadyClock::time_point now) {
-        speedSpanStart_ = now;
-        speedSpanBytes_ = receivedBytes_;
-    }
-    // Refuses the reply (returning false from a header callback aborts the attempt; Done reports `why`).
-    bool RefuseReply(const char* why);
-
-    // The request, as the current attempt sends it.
-    std::string method_;
-    std::string url_;
-    std::vector<HttpHeader> headers_;
-    bool hasBody_ = false;
-    std::string bodyBytes_;
-    std::optional<std::string> contentType_;
-    HttpSettings settings_;
-    // Let go once it is completed: its task holds the response, which holds this transfer.
-    std::optional<TaskCompletionSource<std::shared_ptr<HttpResponse>>> send_{std::in_place};
-    CancellationRegistration registration_;
-
-    // Transport thread only.
-    std::unique_ptr<CURL, EasyDeleter> easy_;
-    std::unique_ptr<curl_slist, ListDeleter> headerList_;
-    SteadyClock::time_point deadline_{};
-    int redirects_ = 0;
-    std::optional<std::string> redirectTo_;
-    std::exception_ptr redirectError_;  // also a reply refused while its head was read
-    bool statusLineSeen_ = false;
-    // The low-speed rule, over the body only: bytes received, and the span being measured.
-    std::uint64_t receivedBytes_ = 0;
-    SteadyClock::time_point speedSpanStart_{};
-    std::uint64_t speedSpanBytes_ = 0;
-    bool delivered_ = false;
-    int status_ = 0;
-    std::string reason_;
-    std::vector<HttpHeader> head_;
-
-    // Shared, under mutex_.
-    std::mutex mutex_;
-    std::exception_ptr abort_;  // set by Cancel (before the headers) or Release
-    bool released_ = false;
-    bool headersDelivered_ = false;
-    bool finished_ = false;
-    bool paused_ = false;
-    bool resumeWanted_ = false;
-    std::exception_ptr bodyError_;
-    std::string buffer_;
-    std::size_t readAt_ = 0;
-    std::optional<PendingRead> pending_;
-};
 
 Transfer::Transfer(HttpRequest request, const HttpSettings& settings)
     : method_(std::move(request.method)),
@@ -362,16 +123,21 @@ Task<std::size_t> Transfer::Read(void* buffer, std::size_t size) {
     return pending_->done.Task();
 }
 
-bool Transfer::Begin(CURLM* multi) {
+bool Transfer::EndIfAborted(CURLM* multi) {
     std::exception_ptr abort;
     {
         std::lock_guard lock(mutex_);
         abort = abort_;
     }
-    if (abort) {
-        Finish(multi, abort);
+    if (!abort)
         return false;
-    }
+    Finish(multi, abort);
+    return true;
+}
+
+bool Transfer::Begin(CURLM* multi) {
+    if (EndIfAborted(multi))
+        return false;
     easy_.reset(curl_easy_init());
     if (!easy_ || !Configure(easy_.get())) {
         Finish(multi, Broken("the transfer could not be set up."));
@@ -501,15 +267,8 @@ bool Transfer::Service(CURLM* multi, SteadyClock::time_point now) {
 }
 
 bool Transfer::Done(CURLM* multi, CURLcode code) {
-    std::exception_ptr abort;
-    {
-        std::lock_guard lock(mutex_);
-        abort = abort_;
-    }
-    if (abort) {
-        Finish(multi, abort);
+    if (EndIfAborted(multi))
         return false;
-    }
     if (redirectError_) {
         Finish(multi, redirectError_);
         return false;
@@ -634,7 +393,7 @@ bool Transfer::OnHeadEnd() {
         // Returning false aborts this attempt without reading the redirect's body; Done starts the next.
         try {
             if (++redirects_ > kMaxRedirects)
-                ThrowInvalidAddress("more than 50 redirects.");
+                throw HttpError(HttpErrorKind::InvalidAddress, "more than 50 redirects.");
             redirectTo_ = ResolveRedirect(url_, location->value);
         } catch (...) {
             redirectError_ = std::current_exception();
@@ -735,203 +494,6 @@ size_t Transfer::OnBody(const char* data, size_t size) {
     return size;
 }
 
-// ---- Transport
-// ----------------------------------------------------------------------------------------------
-
-namespace {
-
-Transport::Transport() {
-    InitialiseCurl();
-    // The pool must outlive the transport: it completes the tasks of transfers still running at exit.
-    ThreadPool::ThreadCount();
-    multi_ = curl_multi_init();
-    if (multi_ == nullptr)
-        throw std::runtime_error("libcurl could not make a transfer set.");
-    thread_ = std::thread([this] { Loop(); });
-}
-
-Transport::~Transport() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    Wake();
-    thread_.join();
-    curl_multi_cleanup(multi_);
-}
-
-void Transport::Submit(std::shared_ptr<Transfer> transfer) {
-    {
-        std::lock_guard lock(mutex_);
-        if (stopping_) {
-            transfer->Finish(multi_, std::make_exception_ptr(
-                                         HttpError(HttpErrorKind::Cancelled, "the transport has stopped.")));
-            return;
-        }
-        incoming_.push_back(std::move(transfer));
-        active_.fetch_add(1);
-    }
-    Wake();
-}
-
-void Transport::Loop() {
-    std::vector<std::shared_ptr<Transfer>> running;
-    for (;;) {
-        std::vector<std::shared_ptr<Transfer>> fresh;
-        bool stop = false;
-        {
-            std::lock_guard lock(mutex_);
-            stop = stopping_;
-            fresh.swap(incoming_);
-        }
-        if (stop) {
-            running.insert(running.end(), fresh.begin(), fresh.end());
-            for (auto& transfer : running) {
-                transfer->Finish(multi_, std::make_exception_ptr(HttpError(HttpErrorKind::Cancelled,
-                                                                           "the transport has stopped.")));
-            }
-            active_.store(0);
-            return;
-        }
-        for (auto& transfer : fresh) {
-            if (transfer->Begin(multi_))
-                running.push_back(std::move(transfer));
-        }
-        const auto now = SteadyClock::now();
-        std::erase_if(running, [&](const std::shared_ptr<Transfer>& t) { return !t->Service(multi_, now); });
-
-        int stillRunning = 0;
-        curl_multi_perform(multi_, &stillRunning);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            CURL* easy = message->easy_handle;
-            const CURLcode code = message->data.result;
-            auto it = std::find_if(running.begin(), running.end(),
-                                   [&](const std::shared_ptr<Transfer>& t) { return t->Easy() == easy; });
-            if (it != running.end() && !(*it)->Done(multi_, code))
-                running.erase(it);
-        }
-        {
-            std::lock_guard lock(mutex_);
-            active_.store(running.size() + incoming_.size());
-        }
-
-        // Sleep until a socket is ready, curl's own timer, the earliest deadline of a transfer, or a wake-up.
-        auto wait = std::chrono::milliseconds(1000);
-        const auto after = SteadyClock::now();
-        for (const auto& transfer : running) {
-            const auto until = std::chrono::ceil<std::chrono::milliseconds>(transfer->Deadline() - after);
-            wait = std::clamp(until, std::chrono::milliseconds(0), wait);
-        }
-        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
-    }
-}
-
-}  // namespace
-
-// ---- Free functions
-// -----------------------------------------------------------------------------------------
-
-void ValidateRequest(const HttpRequest& request) {
-    InitialiseCurl();
-    if (!IsToken(request.method))
-        throw std::invalid_argument("The request method is not a valid token.");
-    UrlHandle url(curl_url());
-    if (!url)
-        throw std::bad_alloc();
-    if (HasLineBreakOrNul(request.url) ||
-        curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
-        ThrowInvalidAddress("the address is not an absolute http or https address.");
-    if (!IsWebScheme(UrlPart(url.get(), CURLUPART_SCHEME)))
-        ThrowInvalidAddress("only http and https addresses are allowed.");
-    for (const auto& h : request.headers) {
-        if (!IsToken(h.name))
-            throw std::invalid_argument("A request header name is not a valid token.");
-        for (const char* framing : {"Content-Length", "Transfer-Encoding", "Host"}) {
-            if (EqualsNoCase(h.name, framing))
-                throw std::invalid_argument("The transport sets the header \"" + std::string(framing) +
-                                            "\" itself; a request may not carry it.");
-        }
-        if (HasLineBreakOrNul(h.value))
-            throw std::invalid_argument("The value of the request header \"" + h.name +
-                                        "\" holds CR, LF or NUL.");
-    }
-    if (const auto* bytes = std::get_if<BytesBody>(&request.body)) {
-        if (bytes->contentType && HasLineBreakOrNul(*bytes->contentType))
-            throw std::invalid_argument("The content type holds CR, LF or NUL.");
-    } else if (const auto* form = std::get_if<MultipartBody>(&request.body)) {
-        const std::string_view b = form->boundary;
-        const bool boundaryOk =
-            !b.empty() && b.size() <= 70 && b.back() != ' ' && std::all_of(b.begin(), b.end(), [](char c) {
-                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       std::string_view("'()+_,-./:=? ").find(c) != std::string_view::npos;
-            });
-        if (!boundaryOk)
-            throw std::invalid_argument("The multipart boundary is not valid.");
-        for (const auto& part : form->parts) {
-            if (HasLineBreakOrNul(part.name) || (part.fileName && HasLineBreakOrNul(*part.fileName)) ||
-                (part.contentType && HasLineBreakOrNul(*part.contentType)))
-                throw std::invalid_argument(
-                    "A multipart part's name, file name or type holds CR, LF or NUL.");
-        }
-    }
-}
-
-std::string EncodeMultipart(const MultipartBody& form) {
-    // A double quote would end the quoted name early; it is written percent-encoded, as browsers do.
-    auto quoted = [](std::string_view text) {
-        std::string out = "\"";
-        for (char c : text)
-            out += (c == '"') ? std::string("%22") : std::string(1, c);
-        return out + "\"";
-    };
-    std::size_t size = form.boundary.size() + 8;
-    for (const auto& part : form.parts)
-        size += part.bytes.size() + part.name.size() + form.boundary.size() + 128;
-    std::string out;
-    out.reserve(size);
-    for (const auto& part : form.parts) {
-        out += "--" + form.boundary + "\r\n";
-        out += "Content-Disposition: form-data; name=" + quoted(part.name);
-        if (part.fileName)
-            out += "; filename=" + quoted(*part.fileName);
-        out += "\r\n";
-        if (part.contentType)
-            out += "Content-Type: " + *part.contentType + "\r\n";
-        out += "\r\n";
-        out += part.bytes;
-        out += "\r\n";
-    }
-    out += "--" + form.boundary + "--\r\n";
-    return out;
-}
-
-std::string ResolveRedirect(const std::string& from, const std::string& location) {
-    InitialiseCurl();
-    UrlHandle url(curl_url());
-    if (!url)
-        throw std::bad_alloc();
-    if (curl_url_set(url.get(), CURLUPART_URL, from.c_str(), 0) != CURLUE_OK)
-        ThrowInvalidAddress("the address is not an absolute http or https address.");
-    const std::string fromScheme = UrlPart(url.get(), CURLUPART_SCHEME);
-    // Setting a relative address on a handle that holds one resolves it against that one.
-    if (HasLineBreakOrNul(location) || Trim(location).empty() ||
-        curl_url_set(url.get(), CURLUPART_URL, std::string(Trim(location)).c_str(),
-                     CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK)
-        ThrowInvalidAddress("the redirect target is not a valid address.");
-    const std::string toScheme = UrlPart(url.get(), CURLUPART_SCHEME);
-    // The server would choose the credentials that the next request sends.
-    if (!UrlPart(url.get(), CURLUPART_USER).empty() || !UrlPart(url.get(), CURLUPART_PASSWORD).empty())
-        ThrowInvalidAddress("a redirect target with user information is refused.");
-    if (!IsWebScheme(toScheme))
-        ThrowInvalidAddress("a redirect may lead only to http or https.");
-    if (fromScheme == "https" && toScheme == "http")
-        ThrowInvalidAddress("a redirect from https to http is refused.");
-    return UrlPart(url.get(), CURLUPART_URL);
-}
-
 HttpErrorKind KindOfCurlCode(int code) {
     switch (static_cast<CURLcode>(code)) {
         case CURLE_UNSUPPORTED_PROTOCOL:
@@ -967,19 +529,6 @@ HttpErrorKind KindOfCurlCode(int code) {
             // RECV_ERROR, SEND_ERROR, PARTIAL_FILE, GOT_NOTHING, WEIRD_SERVER_REPLY and the rest.
             return HttpErrorKind::TransferBroken;
     }
-}
-
-Task<std::shared_ptr<HttpResponse>> StartTransfer(HttpRequest request, const HttpSettings& settings,
-                                                  CancellationToken token) {
-    auto transfer = std::make_shared<Transfer>(std::move(request), settings);
-    auto task = transfer->SendTask();
-    transfer->Watch(token);
-    Transport::Instance().Submit(std::move(transfer));
-    return task;
-}
-
-std::size_t ActiveTransferCount() {
-    return Transport::Instance().ActiveCount();
 }
 
 Task<std::size_t> ReadBody(Transfer& transfer, void* buffer, std::size_t size) {

@@ -1,0 +1,135 @@
+// Transfer: the shared state of one request (internal to the engine's HTTP files): its attempts (one per
+// redirect), the parse of each response head, the bounded body buffer between the curl write callback and the
+// reader, and the tasks it completes. Tasks are always completed from the thread pool, never on the transport
+// thread, so that no caller code runs there.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
+#include "engine/async/TaskCompletionSource.h"
+#include "engine/http/HttpRequest.h"
+#include "engine/http/HttpResponse.h"
+#include "engine/http/HttpSettings.h"
+
+namespace Engine::Http::Detail {
+
+using SteadyClock = std::chrono::steady_clock;
+
+class Transfer : public std::enable_shared_from_this<Transfer> {
+public:
+    Transfer(HttpRequest request, const HttpSettings& settings);
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    Task<std::shared_ptr<HttpResponse>> SendTask() const { return send_->Task(); }
+    void Watch(const CancellationToken& token);
+
+    // Any thread.
+    void Cancel();
+    void Release();
+    // Aborts the body with OperationCanceledException (a reader's token fired).
+    void CancelBody();
+    Task<std::size_t> Read(void* buffer, std::size_t size);
+
+    // Transport thread only. Each returns false once the transfer has ended (and left the multi handle).
+    bool Begin(CURLM* multi);
+    bool Service(CURLM* multi, SteadyClock::time_point now);
+    bool Done(CURLM* multi, CURLcode code);
+    void Finish(CURLM* multi, std::exception_ptr error);
+    // Ends the transfer with the abort that Cancel, CancelBody or Release asked for, if there is one.
+    bool EndIfAborted(CURLM* multi);
+    CURL* Easy() const { return easy_.get(); }
+    // When the loop must look again: the response-header time-out, then the end of the low-speed span.
+    SteadyClock::time_point Deadline() const {
+        return delivered_ ? speedSpanStart_ + SpeedSpan() : deadline_;
+    }
+    std::uint64_t MaxBodyBytes() const { return settings_.maxBodyBytes; }
+
+private:
+    struct EasyDeleter {
+        void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    };
+    struct ListDeleter {
+        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    };
+    struct PendingRead {
+        unsigned char* data;
+        std::size_t size;
+        TaskCompletionSource<std::size_t> done;
+    };
+
+    static size_t HeaderCallback(char* data, size_t size, size_t count, void* self);
+    static size_t WriteCallback(char* data, size_t size, size_t count, void* self);
+    bool OnHeaderLine(std::string_view line);
+    bool OnHeadEnd();
+    size_t OnBody(const char* data, size_t size);
+    bool Configure(CURL* easy);
+    void Detach(CURLM* multi);
+    std::size_t BufferedLocked() const { return buffer_.size() - readAt_; }
+    std::chrono::seconds SpeedSpan() const {
+        return std::max(settings_.lowSpeedTime, std::chrono::seconds(1));
+    }
+    void RestartSpeedSpan(SteadyClock::time_point now) {
+        speedSpanStart_ = now;
+        speedSpanBytes_ = receivedBytes_;
+    }
+    // Refuses the reply (returning false from a header callback aborts the attempt; Done reports `why`).
+    bool RefuseReply(const char* why);
+
+    // The request, as the current attempt sends it.
+    std::string method_;
+    std::string url_;
+    std::vector<HttpHeader> headers_;
+    bool hasBody_ = false;
+    std::string bodyBytes_;
+    std::optional<std::string> contentType_;
+    HttpSettings settings_;
+    // Let go once it is completed: its task holds the response, which holds this transfer.
+    std::optional<TaskCompletionSource<std::shared_ptr<HttpResponse>>> send_{std::in_place};
+    CancellationRegistration registration_;
+
+    // Transport thread only.
+    std::unique_ptr<CURL, EasyDeleter> easy_;
+    std::unique_ptr<curl_slist, ListDeleter> headerList_;
+    SteadyClock::time_point deadline_{};
+    int redirects_ = 0;
+    std::optional<std::string> redirectTo_;
+    std::exception_ptr redirectError_;  // also a reply refused while its head was read
+    bool statusLineSeen_ = false;
+    // The low-speed rule, over the body only: bytes received, and the span being measured.
+    std::uint64_t receivedBytes_ = 0;
+    SteadyClock::time_point speedSpanStart_{};
+    std::uint64_t speedSpanBytes_ = 0;
+    bool delivered_ = false;
+    int status_ = 0;
+    std::string reason_;
+    std::vector<HttpHeader> head_;
+
+    // Shared, under mutex_.
+    std::mutex mutex_;
+    std::exception_ptr abort_;  // set by Cancel (before the headers) or Release
+    bool released_ = false;
+    bool headersDelivered_ = false;
+    bool finished_ = false;
+    bool paused_ = false;
+    bool resumeWanted_ = false;
+    std::exception_ptr bodyError_;
+    std::string buffer_;
+    std::size_t readAt_ = 0;
+    std::optional<PendingRead> pending_;
+};
+
+}  // namespace Engine::Http::Detail
