@@ -167,16 +167,19 @@ std::vector<std::uint8_t> DicomFileMaker::Part10(Encoding encoding, std::string_
         .Text(0x0002, 0x0010, "UI", transferSyntax)
         .Text(0x0002, 0x0012, "UI", "1.2.826.0.1.3680043.9.7433");
     const std::vector<std::uint8_t> metaBody = meta.DataSet(Encoding::ExplicitLittle);
-    std::vector<std::uint8_t> out;
-    out.reserve(132 + 12 + metaBody.size());
-    out.resize(128, 0);  // the preamble
-    for (char c : std::string_view("DICM"))
-        out.push_back(static_cast<std::uint8_t>(c));
-    PutHeader(out, 0x0002, 0x0000, "UL", 4, Encoding::ExplicitLittle);
-    Put32(out, static_cast<std::uint32_t>(metaBody.size()));
-    out.insert(out.end(), metaBody.begin(), metaBody.end());
+    std::vector<std::uint8_t> head;
+    PutHeader(head, 0x0002, 0x0000, "UL", 4, Encoding::ExplicitLittle);
+    Put32(head, static_cast<std::uint32_t>(metaBody.size()));
     const std::vector<std::uint8_t> data = DataSet(encoding);
-    out.insert(out.end(), data.begin(), data.end());
+    // Preamble and "DICM", then the parts, copied by hand into one buffer of the final size.
+    std::vector<std::uint8_t> out(132 + head.size() + metaBody.size() + data.size(), 0);
+    std::size_t at = 128;
+    for (char c : std::string_view("DICM"))
+        out[at++] = static_cast<std::uint8_t>(c);
+    using Part = const std::vector<std::uint8_t>*;
+    for (Part part : std::initializer_list<Part>{&head, &metaBody, &data})
+        for (std::uint8_t byte : *part)
+            out[at++] = byte;
     return out;
 }
 

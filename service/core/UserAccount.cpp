@@ -14,6 +14,7 @@ struct SignedInState {
     std::optional<std::string> refreshToken;
     DateTime expiryDate = DateTime::FromTicks(0, DateTimeKind::Local);
     std::shared_ptr<UserDto> userData;
+    std::uint64_t generation = 0;
     Events::UserDataEvent userDataChanged;
 
     SignedInState() {
@@ -26,6 +27,7 @@ struct SignedInState {
         refreshToken.reset();
         expiryDate = DateTime::FromTicks(0, DateTimeKind::Local);
         userData.reset();
+        ++generation;
     }
 };
 
@@ -70,11 +72,20 @@ Events::UserDataEvent& UserAccount::OnUserDataChanged() {
 }
 
 DateTime UserAccount::ExpiryAfter(std::int32_t lifetimeSeconds) {
-    return DateTime::Now().AddSeconds(static_cast<double>(lifetimeSeconds) - 60.0);
+    const std::int64_t seconds = static_cast<std::int64_t>(lifetimeSeconds) - 60;
+    return DateTime::Now().AddTicks(seconds * DateTime::TicksPerSecond);
 }
 
 bool UserAccount::IsExpired() {
-    return ExpiryDate().Ticks() <= DateTime::Now().Ticks();
+    return ExpiryDate().Ticks() < DateTime::Now().Ticks();
+}
+
+void UserAccount::SignOut() {
+    State().Clear();
+}
+
+std::uint64_t UserAccount::Generation() {
+    return State().generation;
 }
 
 }  // namespace Tavrisk

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,10 +52,54 @@ TEST_F(UserAccountTest, ExpiryIsLocalNowPlusLifetimeLessOneMinute) {
 
     UserAccount::ExpiryDate() = expiry;
     EXPECT_FALSE(UserAccount::IsExpired());
-    Engine::WallClock::Advance(std::chrono::seconds(3539));
-    EXPECT_FALSE(UserAccount::IsExpired());
-    Engine::WallClock::Advance(std::chrono::seconds(1));
+    Engine::WallClock::Advance(std::chrono::seconds(3540));
+    EXPECT_FALSE(UserAccount::IsExpired()) << "an expiry equal to now is not yet past";
+    Engine::WallClock::Advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(UserAccount::IsExpired()) << "due 60 s before the token's own end";
+}
+
+TEST_F(UserAccountTest, LifetimesAtTheEdgesOfTheirRangeDoNotWrapRound) {
+    Engine::WallClock::Pin(Utc(2024, 5, 1, 12, 0, 0));
+    const std::int64_t now = DateTime::Now().Ticks();
+    constexpr std::int64_t kSecond = DateTime::TicksPerSecond;
+    struct Case {
+        std::int32_t lifetime;
+        std::int64_t offsetSeconds;
+    };
+    const Case cases[] = {
+        {60, 0},
+        {0, -60},
+        {INT32_MAX, std::int64_t{INT32_MAX} - 60},
+        // In 32 bits this lifetime less 60 would wrap round to 68 years ahead.
+        {INT32_MIN, std::int64_t{INT32_MIN} - 60},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UserAccount::ExpiryAfter(c.lifetime).Ticks() - now, c.offsetSeconds * kSecond)
+            << c.lifetime;
+    }
+}
+
+TEST_F(UserAccountTest, SignOutForgetsTheUserAndAdvancesTheGeneration) {
+    Engine::WallClock::Pin(Utc(2024, 5, 1, 12, 0, 0));
+    UserAccount::SetUserAccessToken("access");
+    UserAccount::RefreshToken() = "refresh";
+    UserAccount::ExpiryDate() = UserAccount::ExpiryAfter(3600);
+    UserAccount::SetUserData(std::make_shared<UserDto>());
+    int raised = 0;
+    UserAccount::OnUserDataChanged().AddListener([&](const std::shared_ptr<UserDto>&) { ++raised; });
+    const std::uint64_t before = UserAccount::Generation();
+
+    UserAccount::SignOut();
+    EXPECT_FALSE(UserAccount::AccessToken().has_value());
+    EXPECT_FALSE(UserAccount::RefreshToken().has_value());
+    EXPECT_EQ(UserAccount::ExpiryDate().Ticks(), 0);
+    EXPECT_TRUE(UserAccount::IsExpired());
+    EXPECT_EQ(UserAccount::UserAccountData(), nullptr);
+    EXPECT_EQ(raised, 0);
+    EXPECT_GT(UserAccount::Generation(), before);
+    const std::uint64_t after = UserAccount::Generation();
+    UserAccount::SignOut();
+    EXPECT_GT(UserAccount::Generation(), after) << "every sign-out advances it";
 }
 
 TEST_F(UserAccountTest, SetUserDataStoresThenRaisesEveryTime) {
@@ -82,7 +128,7 @@ TEST_F(UserAccountTest, ValuesStayUntilReplacedAndResetClearsThem) {
     UserAccount::SetUserAccessToken("first");
     UserAccount::RefreshToken() = "refresh";
     UserAccount::SetUserData(std::make_shared<UserDto>());
-    // Nothing clears the state but the next sign-in (a logout leaves it as it is).
+    // Nothing clears the state but a sign-out and the next sign-in.
     EXPECT_EQ(UserAccount::AccessToken(), "first");
     UserAccount::SetUserAccessToken("second");
     EXPECT_EQ(UserAccount::AccessToken(), "second");

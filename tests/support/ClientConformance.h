@@ -53,11 +53,14 @@
 // Main thread only (rows run one after another on the fixture's scene).
 #pragma once
 
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -152,11 +155,18 @@ inline bool SameJson(const std::string& actual, const std::string& expected) {
     }
 }
 
+inline std::string TypeName(const std::type_info& type) {
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
 inline std::string Described(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        return std::string(typeid(e).name()) + ": " + e.what();
+        return TypeName(typeid(e)) + ": " + e.what();
     } catch (...) {
         return "a failure that is no std::exception";
     }

@@ -1,0 +1,90 @@
+// ApiWrapper: the call wrapper through which the controllers send the app's REST calls, and the token side of
+// the signed-in state.
+//
+// MakeApiCall(originalCall): probes connectivity first; offline it shows the offline window and fails with
+// the ApiException "No Internet Connection" (ErrorCode 0, the window's body as response text) without
+// invoking the call. Online it invokes the call; after a 401 it starts a token refresh without waiting for it
+// and invokes the call once more at once (no second probe), handing back that attempt's outcome unchanged.
+// Every other failure passes through unchanged. A carried call builds its request when invoked, so each
+// attempt carries the access token held at that moment. `originalCall` is invoked at most twice and lives in
+// the wrapper's frame until the call ends, so it may refer to the caller's client object.
+//
+// MakeAuthorisedApiCall(originalCall): starts a refresh first when UserAccount's expiry lies strictly before
+// now, then runs MakeApiCall; the call still carries the old token.
+//
+// RefreshTokenAsync(): posts the refresh token to the account client through MakeApiCall (a 401 answer to it
+// starts no further refresh), and on success stores the new access token, refresh token and expiry, unless
+// the user signed out meanwhile (UserAccount::Generation). Nothing waits for it; a failure is one log line
+// that names the failure's type and status, never its body or a token.
+//
+// Main thread only: the callers run there, and every step after a wait continues there.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+#include "engine/async/Task.h"
+#include "service/core/ApiException.h"
+#include "service/core/ConnectionCheck.h"
+#include "service/core/UserAccount.h"
+#include "service/records/DateTime.h"
+
+namespace Tavrisk {
+
+class ApiWrapper {
+public:
+    ApiWrapper() = delete;
+
+    // `F` is a callable without arguments that returns Engine::Task<ApiResponse<...>>.
+    template <class F>
+    static std::invoke_result_t<F&> MakeApiCall(F originalCall) {
+        return Carry(std::move(originalCall), false);
+    }
+
+    template <class F>
+    static std::invoke_result_t<F&> MakeAuthorisedApiCall(F originalCall) {
+        if (UserAccount::IsExpired()) {
+            RefreshTokenAsync();
+        }
+        return MakeApiCall(std::move(originalCall));
+    }
+
+    // The expiry to store for a token issued now with that lifetime: local now plus the lifetime less 60 s.
+    static DateTime GetTokenExpiryDate(std::int32_t expiryTimeInSeconds) {
+        return UserAccount::ExpiryAfter(expiryTimeInSeconds);
+    }
+
+    // Starts a token refresh and returns at its first wait; nothing can wait for it.
+    static void RefreshTokenAsync();
+
+private:
+    // `refreshRequest`: the carried call is the refresh request itself, whose 401 starts no refresh.
+    template <class F>
+    static std::invoke_result_t<F&> Carry(F originalCall, bool refreshRequest);
+
+    // Opens the offline window (when a pop-up component is there) and gives the offline failure.
+    static ApiException<> Offline();
+    static Engine::Task<void> Refresh();
+};
+
+template <class F>
+std::invoke_result_t<F&> ApiWrapper::Carry(F originalCall, bool refreshRequest) {
+    if (!co_await ConnectionCheck::InternetAvailable()) {
+        throw Offline();
+    }
+    try {
+        co_return co_await originalCall();
+    } catch (const ApiException<>& e) {
+        if (e.ErrorCode() != 401) {
+            throw;
+        }
+    }
+    if (!refreshRequest) {
+        RefreshTokenAsync();
+    }
+    co_return co_await originalCall();
+}
+
+}  // namespace Tavrisk
