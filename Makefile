@@ -1,10 +1,10 @@
-# Entry points: `make demo`, `make test`, `make test-sanitize`, `make bench`.
+# Entry points: `make demo`, `make test`, `make test-sanitize`, `make bench`, `make fuzz`.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 
-.PHONY: setup build demo test test-sanitize test-tsan bench format clean
+.PHONY: setup build demo test test-sanitize test-tsan bench fuzz format clean
 
 setup:
 	@bash scripts/setup
@@ -49,8 +49,33 @@ bench: setup
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
+# libFuzzer runs (by hand, not in CI): each target of fuzz/ is built with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, writes its seeds (made by the project's fixture makers) and runs for
+# FUZZ_SECONDS; a finding (its input is kept under FUZZ_BUILD/findings) fails the run. A target may name
+# libFuzzer flags of its own in a line "// fuzz flags: ..." of its source.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTAVRISK_FUZZ=ON $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz
+	@mkdir -p $(FUZZ_BUILD)/findings; \
+	for target in $(FUZZ_BUILD)/fuzz_*; do \
+	  [ -f "$$target" ] && [ -x "$$target" ] || continue; \
+	  name=$$(basename $$target); corpus=$(FUZZ_BUILD)/corpus/$$name; \
+	  rm -rf $$corpus; TAVRISK_FUZZ_SEEDS=$$corpus $$target || exit 1; \
+	  echo "fuzz: $$name for $(FUZZ_SECONDS) s from $$(ls $$corpus | wc -l) seeds"; \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    $$target $$corpus -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -close_fd_mask=3 \
+	    $$(sed -n 's|^// fuzz flags: ||p' fuzz/$${name#fuzz_}Fuzz.cpp) \
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$name- > $(FUZZ_BUILD)/$$name.log 2>&1; \
+	  status=$$?; grep -E '^stat::(number_of_executed_units|new_units_added)' $(FUZZ_BUILD)/$$name.log; \
+	  if [ $$status -ne 0 ]; then echo "fuzz: $$name found something (see $(FUZZ_BUILD)/$$name.log)"; exit 1; fi; \
+	done; echo "fuzz: no findings"
+
 format:
 	find engine foundation viewer service app dicom cli support tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) build-tsan build-bench
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-tsan build-bench $(FUZZ_BUILD)

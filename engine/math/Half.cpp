@@ -1,5 +1,6 @@
 #include "engine/math/Half.h"
 
+#include <cpuid.h>
 #include <immintrin.h>
 #include <bit>
 #include <stdexcept>
@@ -39,8 +40,17 @@ __attribute__((target("avx,f16c"))) void ToFloatsHardware(const std::uint16_t* i
 }
 
 bool DetectF16C() {
+#if defined(__clang__)
+    // clang's __builtin_cpu_supports knows no "f16c": ask the processor (CPUID leaf 1: ECX bit 28 AVX, bit 29
+    // F16C, bit 27 the OS saves the AVX registers).
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d))
+        return false;
+    return (c & (1u << 27)) && (c & (1u << 28)) && (c & (1u << 29));
+#else
     __builtin_cpu_init();
     return __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx");
+#endif
 }
 
 void CheckLengths(std::size_t in, std::size_t out) {

@@ -396,7 +396,10 @@ void ReadRecord(const Value& json, R& out, Context& ctx) {
     }
     ctx.Enter();
     std::array<bool, count> seen{};
-    for (const auto& [key, value] : json.items()) {
+    for (const auto& item : json.items()) {
+        // Named, not a structured binding: clang 14 cannot capture bindings in the lambdas below.
+        const auto& key = item.key();
+        const auto& value = item.value();
         const int index = FindMember<R>(key);
         ctx.Push(key);
         if (index < 0) {
