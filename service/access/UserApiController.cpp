@@ -19,8 +19,10 @@ Engine::Task<ApiResponse<std::shared_ptr<GeneratedAccessToken>>> UserApiControll
     login->Password = std::move(password);
     login->Token = std::move(token);
     login->TokenProvider = provider;
+    // By reference: the record lives in this frame for both attempts (and GCC 12 destroys the by-value
+    // captures of a temporary lambda in a co_await expression twice).
     co_return co_await ApiWrapper::MakeApiCall(
-        [&api, login] { return api.PostApiMeAccessTokenAsync(login); });
+        [&api, &login] { return api.PostApiMeAccessTokenAsync(login); });
 }
 
 Engine::Task<ApiResponse<std::shared_ptr<GeneratedAccessToken>>> UserApiController::GetUserSSOLoginAsync(
@@ -35,7 +37,8 @@ Engine::Task<ApiResponse<std::shared_ptr<GeneratedAccessToken>>> UserApiControll
     UserApi api;
     auto body = std::make_shared<RefreshToken>();
     body->Token = std::move(oldToken);
-    co_return co_await ApiWrapper::MakeApiCall([&api, body] { return api.PostApiMeRefreshTokenAsync(body); });
+    co_return co_await ApiWrapper::MakeApiCall(
+        [&api, &body] { return api.PostApiMeRefreshTokenAsync(body); });
 }
 
 Engine::Task<ApiResponse<std::shared_ptr<UserDto>>> UserApiController::GetUserDataAsync() {
