@@ -54,10 +54,7 @@ std::vector<std::vector<std::uint8_t>> Seeds() {
 
 struct Setup {
     fs::path file;
-    Setup() {
-        Tavrisk::Fuzz::WriteSeedsIfAsked(Seeds());
-        file = fs::temp_directory_path() / ("dicom-fuzz-" + std::to_string(::getpid()) + ".dcm");
-    }
+    Setup() { file = fs::temp_directory_path() / ("dicom-fuzz-" + std::to_string(::getpid()) + ".dcm"); }
     ~Setup() {
         std::error_code ignored;
         fs::remove(file, ignored);
@@ -65,6 +62,12 @@ struct Setup {
 };
 
 }  // namespace
+
+// Before libFuzzer starts: an exit here is not taken for a finding.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Tavrisk::Fuzz::WriteSeedsIfAsked(Seeds());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
