@@ -196,8 +196,7 @@ std::string FileNameOf(const fs::path& path) {
 
 }  // namespace
 
-// ---- The element walk
-// --------------------------------------------------------------------------------------
+// ---- The element walk ----
 
 std::optional<DICOM::ElementMap> DICOM::getElementsOfFile(const std::string& fName, bool needsSwapping) {
     const fs::path path = FullPath(fName);
@@ -299,8 +298,7 @@ std::optional<DICOM::ElementMap> DICOM::getElementsOfFile(const std::string& fNa
     return map;
 }
 
-// ---- Value texts
-// -------------------------------------------------------------------------------------------
+// ---- Value texts ----
 
 std::string DICOM::getElemValueAsString(std::span<std::uint8_t> arr, std::uint64_t index, std::string_view vr,
                                         std::uint32_t length, bool needsSwapping) {
@@ -351,8 +349,7 @@ std::string DICOM::getElemValueAsString(std::span<std::uint8_t> arr, std::uint64
     }
 }
 
-// ---- The file test
-// -----------------------------------------------------------------------------------------
+// ---- The file test ----
 
 bool DICOM::isDICOM(const std::string& fName) {
     const fs::path path = FullPath(fName);
@@ -369,8 +366,7 @@ bool DICOM::isDICOM(const std::string& fName) {
     return (b[128] == 'D' && b[129] == 'I' && b[130] == 'C' && b[131] == 'M') || (b[0] == 0x08 && b[1] == 0x00);
 }
 
-// ---- Bytes and bits
-// ----------------------------------------------------------------------------------------
+// ---- Bytes and bits ----
 
 void DICOM::swapBytes(std::int64_t numElements, std::int32_t numBytes, std::span<std::uint8_t> array,
                       std::int64_t startIndex) {
@@ -441,8 +437,7 @@ std::string DICOM::tag2String(std::uint16_t group, std::uint16_t element) {
     return text;
 }
 
-// ---- Map order
-// ---------------------------------------------------------------------------------------------
+// ---- Map order ----
 
 std::int32_t DICOM::DictStrStrComparer::Compare(const ElementMap& d1, const ElementMap& d2) const {
     const auto a = d1.find(sortKey);

@@ -24,8 +24,7 @@ class Sprite;
 
 namespace Tavrisk {
 
-// ---- Change events
-// -----------------------------------------------------------------------------------------
+// ---- Change events ----
 
 // No argument: data, transfer-function and overlay changes, renderer object changes.
 class EmptyEvent : public Engine::Event<> {
@@ -101,8 +100,7 @@ public:
 
 namespace Tavrisk::Events {
 
-// ---- The second family: same arguments, different types
-// ----------------------------------------------------
+// ---- The second family: same arguments, different types ----
 
 // A page change of the page controller.
 class IntEvent : public Engine::Event<std::int32_t> {

@@ -191,8 +191,7 @@ void DicomFileMaker::Write(const std::filesystem::path& file, const std::vector<
                                                 std::make_error_code(std::errc::io_error));
 }
 
-// ---- Phantoms
-// ----------------------------------------------------------------------------------------------
+// ---- Phantoms ----
 
 std::int16_t DicomFileMaker::StoredValue(float value) {
     return static_cast<std::int16_t>(std::lround(2000.0f * value) - 1000);

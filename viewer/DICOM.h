@@ -25,8 +25,7 @@ class DICOM {
 public:
     DICOM() = delete;
 
-    // ---- Enumerations
-    // ------------------------------------------------------------------------------------------
+    // ---- Enumerations ----
 
     // The plane in which the slices were taken. `None`: a source without orientation; `NoTag` is produced
     // by none of our readers.
@@ -91,8 +90,7 @@ public:
         DICOM_TYPE_RGBA32 = 2304,
     };
 
-    // ---- The scan description
-    // ----------------------------------------------------------------------------------
+    // ---- The scan description ----
 
     // A plain record. A new one has every number 0, every array and text absent and every enumeration at its
     // member of value 0, so a scan whose reader sets neither (a VXL scan) reads as head first prone (HFP) and
@@ -137,8 +135,7 @@ public:
         std::int32_t getDcmInfo(const std::string& fName, bool needsSwapping);
     };
 
-    // ---- The shown scan
-    // ----------------------------------------------------------------------------------------
+    // ---- The shown scan ----
 
     // The description of the scan being shown. Replace it as a whole; never edit a record a reader handed
     // over.
@@ -151,8 +148,7 @@ public:
     // (0,1,0, 0,0,1, 1,0,0), Coronal (0,1,0, 1,0,0, 0,0,1); absent for every other orientation.
     static std::optional<std::array<std::int32_t, 9>> getScanPlaneNormals();
 
-    // ---- The DICOM reader
-    // --------------------------------------------------------------------------------------
+    // ---- The DICOM reader ----
     // Declared here so that callers reach the reader as DICOM::..., defined in the DICOM reader's library
     // (tavrisk_dicom, dicom/); the viewer itself uses none of it. The parser keeps no state and may run on
     // any thread; the description and `tags` belong to the main thread.

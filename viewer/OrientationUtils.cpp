@@ -35,8 +35,7 @@ int RowOf(Position position) {
     return row >= 0 && row < kPositions ? row : static_cast<int>(Position::HFS);
 }
 
-// ---- Plane normals
-// ---------------------------------------------------------------------------------------------
+// ---- Plane normals ----
 
 constexpr Engine::Vector3 kX{1.0f, 0.0f, 0.0f};
 constexpr Engine::Vector3 kY{0.0f, 1.0f, 0.0f};
@@ -90,8 +89,7 @@ ViewNormals NormalsOf(int group, Orientation orientation) {
     }
 }
 
-// ---- Plane inversion
-// -------------------------------------------------------------------------------------------
+// ---- Plane inversion ----
 
 // The views whose offset a cell inverts, as bits.
 constexpr std::uint8_t C = 1;  // coronal
@@ -131,8 +129,7 @@ std::uint8_t BitOf(ScanView view) {
     }
 }
 
-// ---- Volume rotation
-// -------------------------------------------------------------------------------------------
+// ---- Volume rotation ----
 
 // Euler angles (x, y, z) in degrees by position and column (Transverse, Sagtial, Coronal).
 constexpr std::array<std::array<Engine::Vector3, 3>, kPositions> kRotation{{

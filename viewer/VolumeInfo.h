@@ -22,8 +22,7 @@ class VolumeInfo {
 public:
     VolumeInfo() = delete;
 
-    // ---- Notifications
-    // -----------------------------------------------------------------------------------------
+    // ---- Notifications ----
 
     // (view, flip): a mirror flag was set.
     class FlipChange : public Engine::Event<ScanView, bool> {};
@@ -51,8 +50,7 @@ public:
     static Listeners<RotationChange> onRotationChange();
     static Listeners<PlaneOffsetChange> onPlaneOffsetChange();
 
-    // ---- State
-    // -------------------------------------------------------------------------------------------------
+    // ---- State ----
 
     static bool TranFlip;  // mirror flags of the transverse, coronal and sagittal views
     static bool CorFlip;
@@ -67,8 +65,7 @@ public:
     // The view now drawn full screen; `Volume` at start. Written by the full-screen controller.
     static ScanView CurrentView;
 
-    // ---- Updates (called by the slice renderer)
-    // -------------------------------------------------------------
+    // ---- Updates (called by the slice renderer) ----
 
     // Stores `angle` as the view's mirror flag (nothing for `Volume`), then notifies in every case.
     static void UpdateFlip(ScanView view, bool angle);
@@ -85,8 +82,7 @@ public:
     static void RotationChanged(ScanView view, float slice);
     static void PlaneOffsetChanged(ScanView view, float slice);
 
-    // ---- Getters: the full-screen view, or the given one; false or 0 for `Volume`
-    // ----------------------------
+    // ---- Getters: the full-screen view, or the given one; false or 0 for `Volume` ----
 
     static bool GetCurrentFlip();
     static float GetCurrentRotation();

@@ -102,8 +102,7 @@ private:
 
 }  // namespace Detail
 
-// ---- CancellationRegistration
-// -------------------------------------------------------------------------------
+// ---- CancellationRegistration ----
 
 CancellationRegistration::CancellationRegistration(CancellationRegistration&& other) noexcept
     : state_(std::move(other.state_)), id_(std::exchange(other.id_, 0)) {
@@ -123,8 +122,7 @@ void CancellationRegistration::Dispose() noexcept {
         state->Remove(std::exchange(id_, 0));
 }
 
-// ---- CancellationToken
-// --------------------------------------------------------------------------------------
+// ---- CancellationToken ----
 
 bool CancellationToken::IsCancellationRequested() const {
     return state_ && state_->IsCancellationRequested();
@@ -146,8 +144,7 @@ CancellationRegistration CancellationToken::Register(std::function<void()> callb
     return {};
 }
 
-// ---- CancellationTokenSource
-// --------------------------------------------------------------------------------
+// ---- CancellationTokenSource ----
 
 CancellationTokenSource::CancellationTokenSource() : state_(std::make_shared<Detail::CancellationState>()) {
 }

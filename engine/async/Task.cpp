@@ -44,8 +44,7 @@ std::function<void()> ResumeJob(std::coroutine_handle<> handle) {
     };
 }
 
-// ---- Continuation
-// -------------------------------------------------------------------------------------------
+// ---- Continuation ----
 
 Continuation Continuation::ForAwaiter(std::coroutine_handle<> handle, bool onContext) {
     // Only the main thread has a dispatcher; elsewhere the awaiter simply goes on where the task completes.
@@ -76,8 +75,7 @@ void Continuation::Run() {
     }
 }
 
-// ---- TaskStateBase
-// ------------------------------------------------------------------------------------------
+// ---- TaskStateBase ----
 
 TaskStateBase::~TaskStateBase() {
     if (error_ && !observed_.load())

@@ -38,8 +38,7 @@ class Task;
 
 namespace Detail {
 
-// ---- Continuations
-// ------------------------------------------------------------------------------------------
+// ---- Continuations ----
 
 // What to do when a task completes: resume an awaiting coroutine (inline, or through the main thread's queue)
 // or call a function inline. A coroutine that is never resumed is destroyed with its continuation.
@@ -69,8 +68,7 @@ private:
 // A queueable job that resumes `handle`; when its last copy goes without having run, the frame is destroyed.
 std::function<void()> ResumeJob(std::coroutine_handle<> handle);
 
-// ---- Shared state
-// -------------------------------------------------------------------------------------------
+// ---- Shared state ----
 
 class TaskStateBase {
 public:
@@ -143,8 +141,7 @@ private:
 
 struct TaskAccess;
 
-// ---- Awaiting
-// -----------------------------------------------------------------------------------------------
+// ---- Awaiting ----
 
 template <typename T, bool MoveOut>
 class TaskAwaiter {
@@ -172,8 +169,7 @@ private:
     bool onContext_;
 };
 
-// ---- Promise
-// ------------------------------------------------------------------------------------------------
+// ---- Promise ----
 
 template <typename Promise>
 struct FinalAwaiter {
@@ -237,8 +233,7 @@ public:
 
 }  // namespace Detail
 
-// ---- Task
-// ---------------------------------------------------------------------------------------------------
+// ---- Task ----
 
 template <typename T>
 class Task {

@@ -23,8 +23,7 @@ struct HttpHeader {
     bool operator==(const HttpHeader&) const = default;
 };
 
-// ---- Bodies
-// ---------------------------------------------------------------------------------------------------
+// ---- Bodies ----
 
 // No content at all: no Content-Type, and no Content-Length except the "0" that POST, PUT and PATCH carry.
 struct NoBody {};
@@ -52,8 +51,7 @@ struct MultipartBody {
 
 using HttpBody = std::variant<NoBody, BytesBody, MultipartBody>;
 
-// ---- Request
-// --------------------------------------------------------------------------------------------------
+// ---- Request ----
 
 struct HttpRequest {
     std::string method = "GET";  // sent as given ("GET", "POST", "PUT", "DELETE", ...)

@@ -72,8 +72,7 @@
 
 namespace Tavrisk {
 
-// ---- Operation descriptions
-// ---------------------------------------------------------------------------------------------
+// ---- Operation descriptions ----
 
 // Whether an absent parameter fails the call (Required) or is left out (Optional).
 enum class Presence { Required, Optional };
@@ -202,8 +201,7 @@ public:
     std::vector<StatusCase<R>> statuses;
 };
 
-// ---- The client template
-// ------------------------------------------------------------------------------------------------
+// ---- The client template ----
 
 class ClientBase {
     template <class R>
@@ -322,8 +320,7 @@ private:
     bool readResponseAsString_ = false;
 };
 
-// ---- Implementation
-// ----------------------------------------------------------------------------------------------------
+// ---- Implementation ----
 
 namespace ClientDetail {
 using Engine::IsOptional;

@@ -101,8 +101,7 @@ protected:
     ServiceStandIn server_;
 };
 
-// ---- Answers
-// --------------------------------------------------------------------------------------------------
+// ---- Answers ----
 
 TEST_F(HttpClientTest, GivesStatusHeadersInOrderAndBody) {
     server_.On("GET", "/scan",
@@ -232,8 +231,7 @@ TEST_F(HttpClientTest, EnsureSuccessStatusCodeRaisesTheStatus) {
     EXPECT_NO_THROW(Send({"GET", Url("/probe")})->EnsureSuccessStatusCode());
 }
 
-// ---- Requests
-// -------------------------------------------------------------------------------------------------
+// ---- Requests ----
 
 TEST_F(HttpClientTest, SendsHeadersInOrderWithEmptyValuesKept) {
     server_.On("POST", "/api/Me/SSO", Answer::Empty(204));
@@ -383,8 +381,7 @@ TEST_F(HttpClientTest, RefusesAddressesThatAreNotAbsoluteHttpOrHttps) {
     EXPECT_TRUE(server_.Requests().empty());
 }
 
-// ---- Redirects
-// ------------------------------------------------------------------------------------------------
+// ---- Redirects ----
 
 TEST_F(HttpClientTest, FollowsRedirectsAsTheStatusSays) {
     struct Case {
@@ -468,8 +465,7 @@ TEST(HttpRedirectTest, JudgesTheTarget) {
     }
 }
 
-// ---- Failures
-// -------------------------------------------------------------------------------------------------
+// ---- Failures ----
 
 TEST_F(HttpClientTest, CancellingBeforeTheHeadersFailsWithCancellation) {
     server_.On("GET", "/stalled", Answer::Text(200, "never").WithFault(Fault::StallBeforeHeaders));
@@ -550,8 +546,7 @@ TEST_F(HttpClientTest, BodyFailuresSurfaceFromTheRead) {
     }
 }
 
-// ---- Hostile answers
-// ------------------------------------------------------------------------------------------
+// ---- Hostile answers ----
 
 TEST_F(HttpClientTest, ALateAnswerWaitsForTheHeaderTimeOutNotTheLowSpeedTime) {
     server_.On("GET", "/late", Answer::Text(200, "late").After(1200ms));

@@ -87,8 +87,7 @@ Task<void> CountResume(Task<int> source, std::atomic<int>* resumed) {
     resumed->fetch_add(1);
 }
 
-// ---- Where continuations run
-// ----------------------------------------------------------------------------------
+// ---- Where continuations run ----
 
 struct ThreadCase {
     const char* name;
@@ -184,8 +183,7 @@ TEST_F(TaskTest, SeveralAwaitersOfOneTaskAllResume) {
     EXPECT_EQ(b.Result(), 10);
 }
 
-// ---- Failures
-// -------------------------------------------------------------------------------------------------
+// ---- Failures ----
 
 TEST_F(TaskTest, FailureIsRethrownAtTheAwaitAndByResult) {
     Log::Capture log;
@@ -254,8 +252,7 @@ TEST_F(TaskTest, UnobservedFailureIsLoggedOnce) {
     EXPECT_EQ(log.Lines().size(), 2u);
 }
 
-// ---- Completion sources
-// ---------------------------------------------------------------------------------------
+// ---- Completion sources ----
 
 TEST_F(TaskTest, CompletionSourceDecidesOnce) {
     TaskCompletionSource<int> source;
@@ -287,8 +284,7 @@ TEST_F(TaskTest, ReleasedCompletionSourceFailsItsTask) {
     EXPECT_THROW(task.Result(), std::runtime_error);
 }
 
-// ---- Dropped work
-// ---------------------------------------------------------------------------------------------
+// ---- Dropped work ----
 
 TEST_F(TaskTest, DroppedContinuationDestroysTheWaitingCoroutine) {
     Log::Capture log;
@@ -307,8 +303,7 @@ TEST_F(TaskTest, DroppedContinuationDestroysTheWaitingCoroutine) {
     EXPECT_EQ(CountLines(log, "Unobserved"), 0u);
 }
 
-// ---- Races
-// ----------------------------------------------------------------------------------------------------
+// ---- Races ----
 
 TEST_F(TaskTest, CompletionRacingAwaitResumesExactlyOnce) {
     constexpr int kRounds = 200;

@@ -156,8 +156,7 @@ protected:
     }
 };
 
-// ---- Request building
-// -----------------------------------------------------------------------------------------------
+// ---- Request building ----
 
 TEST_F(ClientBaseTest, AddressDropsTrailingSlashesAndOptionalQueryValues) {
     server_.On("GET", "/api/Me", Answer::Json(200, R"({"FirstName":"Ada"})"));
@@ -312,8 +311,7 @@ TEST_F(ClientBaseTest, MultipartUploadUsesAUuidBoundary) {
     EXPECT_EQ(request.Header("Accept"), "text/plain");
 }
 
-// ---- Status dispatch and the body reader
-// --------------------------------------------------------------------------------
+// ---- Status dispatch and the body reader ----
 
 TEST_F(ClientBaseTest, StatusesAreMatchedExactly) {
     server_.On("GET", "/api/Me", std::vector<Answer>{Answer::Json(201, R"({"FirstName":"Ada"})")});
@@ -564,8 +562,7 @@ TEST_F(ClientBaseTest, AFailedCallThatNobodyAwaitsIsLoggedWithoutItsBody) {
     EXPECT_NE(lines[0].find("status 500"), std::string::npos) << lines[0];
 }
 
-// ---- Header map, threads and transport failures
-// --------------------------------------------------------------------------
+// ---- Header map, threads and transport failures ----
 
 TEST_F(ClientBaseTest, HeaderMapKeepsEveryValueAndContentHeadersWin) {
     using Engine::Http::HttpHeader;
@@ -651,8 +648,7 @@ TEST_F(ClientBaseTest, ConstructorCopiesTheActiveAddress) {
     EXPECT_EQ(SampleApi().BaseUrl(), std::nullopt);
 }
 
-// ---- Value conversion
-// -------------------------------------------------------------------------------------------------
+// ---- Value conversion ----
 
 TEST(ClientValueConversionTest, ConvertsEachKind) {
     struct Case {

@@ -83,8 +83,7 @@ namespace Tavrisk::Testing::Conformance {
 // The access token UserAccount holds while a row runs.
 inline constexpr std::string_view kToken = "conformance-token";
 
-// ---- What a call ended with
-// -----------------------------------------------------------------------------------------
+// ---- What a call ended with ----
 
 struct Outcome {
     // The operation threw from the call itself instead of failing its task.
@@ -207,8 +206,7 @@ private:
     std::function<Engine::Task<Outcome>(Client&)> run_;
 };
 
-// ---- What must be sent
-// ----------------------------------------------------------------------------------------------
+// ---- What must be sent ----
 
 class Sent {
 public:
@@ -313,8 +311,7 @@ inline Sent NothingSent() {
     return Sent("", Sent::Scope::Nothing);
 }
 
-// ---- What the call must end with
-// ------------------------------------------------------------------------------------
+// ---- What the call must end with ----
 
 class Expect {
 public:
@@ -492,8 +489,7 @@ Expect Throws() {
     });
 }
 
-// ---- Rows and the fixture
-// -------------------------------------------------------------------------------------------
+// ---- Rows and the fixture ----
 
 template <class Client>
 struct Row {

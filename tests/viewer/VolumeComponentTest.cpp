@@ -85,8 +85,7 @@ protected:
     Engine::Handle<VolumeComponent> volume;
 };
 
-// ---- The change rules, one row per case
-// --------------------------------------------------------------------
+// ---- The change rules, one row per case ----
 
 // What a listener saw: the event's argument and the property's value at the moment of the raise.
 struct Seen {
@@ -247,8 +246,7 @@ TEST_F(VolumeComponentTest, EveryEventCanBeReplacedButNeverRemoved) {
     EXPECT_EQ(replacement, 1);
 }
 
-// ---- Data and scale
-// ------------------------------------------------------------------------------------------
+// ---- Data and scale ----
 
 TEST_F(VolumeComponentTest, DataRescalesTheObjectToThePhysicalExtent) {
     scene().Begin();
@@ -334,8 +332,7 @@ TEST_F(VolumeComponentTest, DataTypeFollowsTheTextureFormatWithoutAnEvent) {
     EXPECT_EQ(volume->dataType(), VolumeDataType::ScalarData);
 }
 
-// ---- Activation
-// ----------------------------------------------------------------------------------------------
+// ---- Activation ----
 
 TEST_F(VolumeComponentTest, ActivationWithoutDataLogsAndChangesNothing) {
     scene().Begin();
@@ -411,8 +408,7 @@ TEST_F(VolumeComponentTest, StartClearsActiveSilentlyAndActivatesOnlyWhenAskedAn
     EXPECT_EQ(events, 1);
 }
 
-// ---- Defaults and resets
-// -------------------------------------------------------------------------------------
+// ---- Defaults and resets ----
 
 TEST_F(VolumeComponentTest, GuardedDefaultsTakeOnlyValuesInTheirRange) {
     struct Row {

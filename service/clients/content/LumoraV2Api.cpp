@@ -10,8 +10,7 @@ using PackResponse = ApiResponse<std::shared_ptr<UrlVersionMediaResponse>>;
 using ChangelogsResponse = ApiResponse<List<ChangelogDto>>;
 }  // namespace
 
-// ---- Accounts, change logs, collaboration and devices
-// -------------------------------------------------------------------------------
+// ---- Accounts, change logs, collaboration and devices ----
 
 Engine::Task<TextResponse> LumoraV2Api::GetApiLumoraV2AvatarAsync(
     Text email, Engine::CancellationToken cancellationToken) {
@@ -104,8 +103,7 @@ Engine::Task<TextResponse> LumoraV2Api::PostApiLumoraV2DeviceLastLoginAsync(
                 std::move(cancellationToken));
 }
 
-// ---- Languages, releases, streams and documents
-// -------------------------------------------------------------------------------------
+// ---- Languages, releases, streams and documents ----
 
 Engine::Task<PackResponse> LumoraV2Api::GetApiLumoraV2LanguageDownload_langAsync(
     Text lang, Engine::CancellationToken cancellationToken) {
