@@ -1,16 +1,18 @@
 #include "cli/ViewCommand.h"
 
-#include "cli/ScanOpener.h"
-
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <variant>
 
+#include "cli/ScanOpener.h"
 #include "engine/async/Dispatcher.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -19,6 +21,7 @@
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/graphics/Texture2D.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -26,6 +29,7 @@
 #include "foundation/PopupMessageWindow.h"
 #include "foundation/PopupTemplates.h"
 #include "viewer/ViewerScene.h"
+#include "viewer/ViewerTools.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
 #include "viewer/VolumeShaders.h"
@@ -38,13 +42,21 @@ using Engine::SceneObject;
 using Engine::Vector3;
 
 void PrintViewHelp(std::ostream& out) {
-    out << "Usage: tavrisk view FILE [--out DIR] [--size WxH]\n"
+    out << "Usage: tavrisk view FILE [--out DIR] [--size WxH] [--orbit YAW,PITCH] [--zoom Z]\n"
+           "                         [--opacity V] [--brightness V] [--contrast V]\n"
            "\n"
            "Opens the scan FILE and writes the 3D view and the three slice views as volume.png,\n"
            "transverse.png, sagittal.png and coronal.png into DIR (default: the current folder).\n"
            "FILE is a VXL scan, a DICOM file (its series, or its frames), or a PNG or JPEG image (the\n"
            "images of its folder with the same extension, as a stack).\n"
-           "  --size WxH   size of each picture in pixels (default 512x512)\n";
+           "  --size WxH          size of each picture in pixels (default 512x512)\n"
+           "  --orbit YAW,PITCH   turn the volume as a one-finger drag does: YAW degrees sideways, then\n"
+           "                      PITCH degrees up\n"
+           "  --zoom Z            move the 3D view's camera Z towards the volume as a pinch does (0 to 2;\n"
+           "                      it starts 2 from the volume's centre)\n"
+           "  --opacity V         the colour panel's opacity (0 to 1), brightness and contrast (-1 to 1),\n"
+           "  --brightness V      each set as its slider would be\n"
+           "  --contrast V\n";
 }
 
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -80,12 +92,31 @@ std::shared_ptr<Engine::Texture2D> RayOffsetTexture() {
     return texture;
 }
 
+// A number alone, within [min, max].
+bool ParseNumber(const std::string& text, float min, float max, float& value) {
+    try {
+        std::size_t used = 0;
+        value = std::stof(text, &used);
+        return used == text.size() && value >= min && value <= max;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ParseOrbit(const std::string& text, float& yaw, float& pitch) {
+    const auto comma = text.find(',');
+    return comma != std::string::npos && ParseNumber(text.substr(0, comma), -3600, 3600, yaw) &&
+           ParseNumber(text.substr(comma + 1), -3600, 3600, pitch);
+}
+
 // What `tavrisk view` was asked for.
 struct ViewRequest {
     std::string file;
     std::filesystem::path outDir = ".";
     int width = 512;
     int height = 512;
+    float yaw = 0, pitch = 0, zoom = 0;
+    std::optional<float> opacity, brightness, contrast;
 };
 
 // The picture file of each slice view.
@@ -119,6 +150,27 @@ std::variant<ViewRequest, int> Parse(int argc, char** argv, std::ostream& out, s
                 err << "tavrisk view: --size wants WxH, for example 512x512\n";
                 return 2;
             }
+        } else if (arg == "--orbit" && i + 1 < argc) {
+            if (!ParseOrbit(argv[++i], request.yaw, request.pitch)) {
+                err << "tavrisk view: --orbit wants YAW,PITCH in degrees, for example 30,-15\n";
+                return 2;
+            }
+        } else if (arg == "--zoom" && i + 1 < argc) {
+            if (!ParseNumber(argv[++i], 0, 1.99f, request.zoom)) {
+                err << "tavrisk view: --zoom wants a distance from 0 to below 2\n";
+                return 2;
+            }
+        } else if ((arg == "--opacity" || arg == "--brightness" || arg == "--contrast") && i + 1 < argc) {
+            const bool opacity = arg == "--opacity";
+            float value = 0;
+            if (!ParseNumber(argv[++i], opacity ? 0.0f : -1.0f, 1.0f, value)) {
+                err << "tavrisk view: " << arg
+                    << (opacity ? " wants a number from 0 to 1\n" : " wants a number from -1 to 1\n");
+                return 2;
+            }
+            (opacity                 ? request.opacity
+             : arg == "--brightness" ? request.brightness
+                                     : request.contrast) = value;
         } else if (request.file.empty() && !arg.starts_with("--")) {
             request.file = arg;
         } else {
@@ -134,6 +186,13 @@ std::variant<ViewRequest, int> Parse(int argc, char** argv, std::ostream& out, s
     return request;
 }
 
+// The vertical field of view that shows a volume of `extent` from the gestures' starting distance as 40
+// degrees did from 2.6 times its extent.
+float FieldOfView(float extent) {
+    constexpr float kDegrees = 180.0f / 3.14159265f;
+    return 2.0f * std::atan(1.3f * extent * std::tan(20.0f / kDegrees)) * kDegrees;
+}
+
 // The viewer's part of the scene with the values of this command: the 3D view in front of the volume, the
 // slice cameras on the rig, each camera drawing into a picture of the asked size.
 ViewerScene Build(Engine::Scene& scene, const ViewRequest& request) {
@@ -142,8 +201,8 @@ ViewerScene Build(Engine::Scene& scene, const ViewRequest& request) {
     options.targetHeight = request.height;
     ViewerScene viewer = ViewerScene::Build(scene, options);
     viewer.volume->SetRayOffset(RayOffsetTexture());
-    viewer.viewObject->transform().SetPosition({0, 0, -2.6f});
-    viewer.viewCamera->SetFieldOfView(40);
+    // The gestures keep the camera 2 from the volume's centre at the start: the field of view frames it.
+    viewer.viewCamera->SetFieldOfView(FieldOfView(1));
     viewer.viewCamera->SetBackgroundColor(Engine::Color(0.1f, 0.1f, 0.12f, 1));
     for (const ViewerScene::Slice& slice : viewer.slices)
         slice.camera->SetBackgroundColor(Engine::Color::black);
@@ -151,7 +210,9 @@ ViewerScene Build(Engine::Scene& scene, const ViewRequest& request) {
 }
 
 // Loads the scan and renders one frame of every view, framed on the volume; false when the scan did not load.
-bool Render(Engine::Scene& scene, const ViewerScene& viewer, const std::string& file) {
+bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerTools& tools,
+            const ViewRequest& request) {
+    const std::string& file = request.file;
     // On a completed load the volume is turned upright for the scan's orientation and the rig follows it.
     bool failed = false;
     VolumeFileLoader::LoadingComplete().AddListener([&](bool loaded) {
@@ -177,7 +238,26 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const std::string& 
     const float extent = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
     for (const ViewerScene::Slice& slice : viewer.slices)
         slice.camera->SetOrthographicSize(0.6f * extent);
-    viewer.viewObject->transform().SetPosition({0, 0, -2.6f * extent});
+    viewer.viewCamera->SetFieldOfView(FieldOfView(extent));
+    scene.RunFrame();
+
+    // What was asked of the controls, through them as a touch would move them.
+    const ViewerTools::Frame frame = [&scene] {
+        scene.RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const std::pair<const std::optional<float>&, ViewerTools::ColourMember> colours[] = {
+        {request.opacity, ViewerTools::ColourMember::Opacity},
+        {request.brightness, ViewerTools::ColourMember::Brightness},
+        {request.contrast, ViewerTools::ColourMember::Contrast}};
+    for (const auto& [value, member] : colours)
+        if (value)
+            tools.ScriptColourValue(member, *value, frame);
+    tools.ScriptOrbit(request.yaw, request.pitch, frame);
+    tools.ScriptPinch(request.zoom, frame);
+    // The slice cameras stay with the volume as it was turned.
+    if (viewer.sliceRig)
+        viewer.sliceRig->transform().SetRotation(viewer.volumeObject->transform().rotation());
     scene.RunFrame();
     return true;
 }
@@ -222,8 +302,12 @@ int RunView(int argc, char** argv, std::ostream& out, std::ostream& err) {
     canvas->AddComponent<Engine::Canvas>();
     Handle<PopupMessage> popups = PopupTemplates::AddPopupMessage(canvas);
     const ViewerScene viewer = Build(scene, request);
+    // The viewer page's controls, on a screen of their own size whatever the pictures' size.
+    Engine::Canvas::SetScreenSize(Engine::Vector2(1280, 800));
+    Engine::Input::Attach(scene);
+    const ViewerTools tools = ViewerTools::Build(scene, canvas, viewer);
 
-    if (!Render(scene, viewer, request.file)) {
+    if (!Render(scene, viewer, tools, request)) {
         std::string text = "Unable to load scan.";
         if (popups) {
             for (const Handle<PopupMessageWindow>& window : popups->uniqueMessages())
