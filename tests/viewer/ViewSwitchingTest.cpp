@@ -189,6 +189,38 @@ TEST_F(GestureTest, OneFingerOrbitsTheVolumeAboutItsOwnPosition) {
     EXPECT_FLOAT_EQ(CameraZ(), -2.0f);
 }
 
+TEST_F(GestureTest, TheMouseDrivesTheSameGestures) {
+    // A window's mouse: a drag with the primary button orbits as one finger does.
+    Input::SetMousePosition(Vector2(400, 300));
+    Step();
+    Input::PressMouseButton(0);
+    Step();
+    for (int i = 1; i <= 3; ++i) {
+        Input::SetMousePosition(Vector2(400 + 20.0f * static_cast<float>(i), 300));
+        Step();
+    }
+    Input::ReleaseMouseButton(0);
+    Step();
+    const Quaternion expected = Quaternion::AngleAxis(30, Vector3::down);
+    EXPECT_NEAR(Quaternion::Angle(viewer.volumeObject->transform().rotation(), expected), 0.0f, 0.5f);
+
+    // Over a slice view the same drag swipes, measured from where the drag began.
+    RenderViewSettings views;
+    views.SetActiveIndex(3);
+    Input::PressMouseButton(0);
+    Step();
+    for (int i = 1; i <= 3; ++i) {
+        Input::SetMousePosition(Vector2(460, 300 - 25.0f * static_cast<float>(i)));
+        Step();
+    }
+    Input::ReleaseMouseButton(0);
+    Step();
+    Vector2 total;
+    for (const Vector2& s : swipes)
+        total += s;
+    EXPECT_NEAR(total.y, -50.0f / 250.0f, 1e-5f);
+}
+
 TEST_F(GestureTest, ASliceViewTakesSwipesAndTheVolumeIgnoresThem) {
     RenderViewSettings views;
     views.SetActiveIndex(1);
