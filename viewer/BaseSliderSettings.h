@@ -12,18 +12,16 @@
 
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Routine.h"
+#include "viewer/SliderMembers.h"
 
 namespace Tavrisk {
 
 class SegmentButtonGroup;
-class TransparentRangeSlider;
-class TransparentSlider;
 
 class BaseSliderSettings : public Engine::Component {
 public:
@@ -47,6 +45,13 @@ public:
     // A new active volume restores the starting values; the volume turning inactive changes nothing.
     void TrackActiveChanged(bool newScan);
 
+    // The member `name` of `component` (only of `kind` when one is given); SliderException when it has none.
+    static const SliderMembers::Member& Lookup(const Engine::Handle<Engine::Component>& component,
+                                               const std::string& name,
+                                               const SliderMembers::Kind* kind = nullptr);
+    // The value's place in min..max, 0 for an empty range.
+    static float Fraction(float value, float min, float max);
+
     // Write a field or a property of the panel's component.
     void SetField(const std::string& field, float newValue);
     void SetProperty(const std::string& property, float newValue);
@@ -67,65 +72,6 @@ protected:
 
 private:
     Engine::ListenerToken activeListener_;
-};
-
-class SliderSettings : public BaseSliderSettings {
-public:
-    class LinkedMember {
-    public:
-        LinkedMember() = default;
-        LinkedMember(Engine::Handle<BaseSliderSettings> parent, Engine::Handle<Engine::Component> component,
-                     std::string name);
-        virtual ~LinkedMember() = default;
-
-        std::string title;
-        Engine::Handle<Engine::Component> component;
-        Engine::Handle<BaseSliderSettings> parent;
-        std::string reference;
-        float startingValue = 0.0f;
-        float minimumValue = 0.0f;
-        float maximumValue = 1.0f;
-
-        virtual void SetValue(const std::string& reference, float newValue) const;
-        virtual float GetValue(const std::string& reference) const;
-        virtual void UpdateStartingValues();
-        void SetValue(float newValue) const { SetValue(reference, newValue); }
-        float GetValue() const { return GetValue(reference); }
-    };
-
-    Engine::Handle<TransparentSlider> slider;
-    std::vector<LinkedMember> linkedMembers;
-
-    // The slider's change handler: writes the active member, unless the slider is being retargeted.
-    void SetLinkedValue(float newValue);
-    void RefreshLinkedFields() { linkedMembers.clear(); }
-    void ResetLinkedValues() override;
-    void ChangeActiveIndex(int newIndex) override;
-};
-
-class RangeSliderSettings : public BaseSliderSettings {
-public:
-    class RangeLinkedMember : public SliderSettings::LinkedMember {
-    public:
-        using LinkedMember::LinkedMember;
-
-        // The member the upper handle edits (`reference` is the lower one's).
-        std::string upperReference;
-        float startingUpperValue = 0.0f;
-
-        void UpdateStartingValues() override;
-        void SetUpperValue(float newValue) const { SetValue(upperReference, newValue); }
-        float GetUpperValue() const { return GetValue(upperReference); }
-    };
-
-    Engine::Handle<TransparentRangeSlider> rangeSlider;
-    std::vector<RangeLinkedMember> linkedMembers;
-
-    void SetLowerLinkedValue(float newValue);
-    void SetUpperLinkedValue(float newValue);
-    void RefreshLinkedFields() { linkedMembers.clear(); }
-    void ResetLinkedValues() override;
-    void ChangeActiveIndex(int newIndex) override;
 };
 
 }  // namespace Tavrisk

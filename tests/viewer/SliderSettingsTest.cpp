@@ -5,9 +5,10 @@
 
 #include "engine/core/SceneObject.h"
 #include "tests/support/UiFixture.h"
-#include "viewer/BaseSliderSettings.h"
+#include "viewer/RangeSliderSettings.h"
 #include "viewer/SegmentButtonGroup.h"
 #include "viewer/SliderMembers.h"
+#include "viewer/SliderSettings.h"
 #include "viewer/TransparentRangeSlider.h"
 #include "viewer/TransparentSlider.h"
 #include "viewer/ViewerScene.h"
