@@ -246,9 +246,9 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerTools& 
     scene.RunFrame();
 
     // What was asked of the controls, through them as a touch would move them.
-    const ViewerTools::Frame frame = [&scene] {
+    const ViewerTools::Frame frame = [&scene, &clock] {
+        clock->Advance(1.0 / 60.0);
         scene.RunFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     const std::pair<const std::optional<float>&, ViewerTools::ColourMember> colours[] = {
         {request.opacity, ViewerTools::ColourMember::Opacity},
