@@ -6,12 +6,12 @@
 #include <iostream>
 #include <random>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
 #include "cli/ScanOpener.h"
 #include "engine/async/Dispatcher.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/Camera.h"
@@ -208,6 +208,10 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
     bool failed = false;
     VolumeFileLoader::LoadingComplete().AddListener([&](bool loaded) { failed = !loaded; });
 
+    // Scene time is stepped a frame at a time rather than waited for: the loader's short wait before a load
+    // is scene time, and nothing here needs real time to pass.
+    auto clock = std::make_shared<Engine::ManualClock>(Engine::Clock::Current().Now());
+    Engine::Clock::Install(clock);
     scene.Begin();
     const std::vector<float>& c = request.crop;
     tools.cropBox->SetXMin(c[0]);
@@ -219,8 +223,8 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
     OpenScan(viewer, request.file, std::cerr);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!VolumeComponent::active() && !failed && std::chrono::steady_clock::now() < limit) {
+        clock->Advance(1.0 / 60.0);
         scene.RunFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!VolumeComponent::active())
         return false;
