@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticState.h"
+#include "viewer/ViewComponents.h"
 #include "viewer/VolumeIntersectionRenderer.h"
 
 namespace Tavrisk {
@@ -10,7 +11,7 @@ namespace {
 struct Shared {
     int activeIndex = 0;
     RenderViewSettings::ScanViews activeView = RenderViewSettings::ScanViews::VOLUME;
-    RenderViewSettings::ScanViewsEvent changed;
+    ScanViewsEvent changed;
 };
 
 Shared& TheShared() {
@@ -36,7 +37,7 @@ int RenderViewSettings::ActiveIndexValue() {
     return TheShared().activeIndex;
 }
 
-RenderViewSettings::ScanViewsEvent& RenderViewSettings::OnScanViewChanged() {
+ScanViewsEvent& RenderViewSettings::OnScanViewChanged() {
     return TheShared().changed;
 }
 

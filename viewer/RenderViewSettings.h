@@ -19,6 +19,7 @@
 
 namespace Tavrisk {
 
+class ScanViewsEvent;
 class SegmentButtonGroup;
 class VolumeIntersectionRenderer;
 
@@ -44,12 +45,10 @@ public:
         void ChangeView(int viewIndex) const;
     };
 
-    // The change event of the active view.
-    class ScanViewsEvent : public Engine::Event<ScanViews> {};
-
     // ---- Process-wide ----
     static ScanViews ActiveView();
     static int ActiveIndexValue();
+    // The change event of the active view (ScanViewsEvent, in viewer/ViewComponents.h).
     static ScanViewsEvent& OnScanViewChanged();
     static ScanViews GetActiveScanView() { return static_cast<ScanViews>(ActiveIndexValue()); }
     static bool VolumeViewActive() { return ActiveIndexValue() == 0; }
@@ -66,7 +65,5 @@ public:
     // list has no entry at the active index.
     void SetActiveValue(const Engine::Vector2& newValue);
 };
-
-using ScanViewsEvent = RenderViewSettings::ScanViewsEvent;
 
 }  // namespace Tavrisk

@@ -8,6 +8,7 @@
 #include "foundation/IconButton.h"
 #include "foundation/ScreenTracker.h"
 #include "viewer/SliderAnimation.h"
+#include "viewer/ViewComponents.h"
 #include "viewer/VolumeComponent.h"
 
 namespace Tavrisk {

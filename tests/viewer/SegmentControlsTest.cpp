@@ -13,6 +13,7 @@
 #include "viewer/SliderRange.h"
 #include "viewer/TransparentRangeSlider.h"
 #include "viewer/TransparentSlider.h"
+#include "viewer/ViewComponents.h"
 #include "viewer/VolumeComponent.h"
 
 namespace Tavrisk {

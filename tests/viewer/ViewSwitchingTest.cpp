@@ -19,6 +19,7 @@
 #include "viewer/RenderViewSettings.h"
 #include "viewer/ScanSliceManipulation.h"
 #include "viewer/ScanTransformManipulation.h"
+#include "viewer/ViewComponents.h"
 #include "viewer/ViewerScene.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeIntersectionRenderer.h"
