@@ -7,7 +7,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/MainScene.h"
+#include "app/MainPageController.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Scene.h"
