@@ -26,7 +26,6 @@ constexpr Color kInk{0.1f, 0.12f, 0.16f, 1.0f};
 constexpr Color kMutedInk{0.3f, 0.34f, 0.4f, 1.0f};
 constexpr Color kPageColour{0.93f, 0.95f, 0.97f, 1.0f};
 constexpr Color kBandColour{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Color kBarColour{0.12f, 0.2f, 0.32f, 1.0f};
 constexpr Color kAccent{0.15f, 0.45f, 0.85f, 1.0f};
 constexpr Color kTrack{0.82f, 0.86f, 0.9f, 1.0f};
 constexpr Color kThumbnailBack{0.78f, 0.8f, 0.84f, 1.0f};
@@ -241,17 +240,11 @@ LibraryTemplates::Page LibraryTemplates::BuildLibraryPage(Engine::Scene& scene, 
     page.root = Stretched(scene, "Scan Library Page", parent);
     Fill(page.root, kPageColour, true);
 
-    page.titleBar = Area(scene, "Title Bar", page.root, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f),
-                         Vector2(0.0f, -kTitleBarHeight), Vector2::zero);
-    Fill(page.titleBar, kBarColour, false);
-    Label(Area(scene, "Title", page.titleBar, Vector2::zero, Vector2::one, Vector2(24.0f, 0.0f), Vector2::zero),
-          28, Engine::TextAnchor::MiddleLeft, kBandColour, "Scan Library");
-
     Handle<SceneObject> holder = Area(scene, "Content", page.root, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f),
                                       Vector2::zero, Vector2::zero);
     Engine::RectTransform& holderRect = RectOf(holder);
     holderRect.SetPivot(Vector2(0.5f, 1.0f));
-    holderRect.SetAnchoredPosition(Vector2(0.0f, -kTitleBarHeight));
+    holderRect.SetAnchoredPosition(Vector2::zero);
     Handle<Engine::VerticalLayoutGroup> layout = holder->AddComponent<Engine::VerticalLayoutGroup>();
     layout->SetPadding(Engine::RectOffset{16, 16, 16, 16});
     layout->SetSpacing(16.0f);

@@ -5,8 +5,8 @@
 // A row is a full-width band of kRowHeight: thumbnail, file name, status line, a download bar with its
 // label (hidden until a download runs) and a delete button (shown while the scan is downloaded); a tap on
 // the band calls SelectItem, the delete button DeleteItem. A recent entry is a tile of kTileSize with the
-// same parts; its tap calls SelectItem, its delete button HijackDeleteItem. The page stacks a title bar, the
-// recent-scans section and the library section from the top. Main thread only.
+// same parts; its tap calls SelectItem, its delete button HijackDeleteItem. The page stacks the recent-scans
+// section and the library section from its top. Main thread only.
 #pragma once
 
 #include "app/ScanLibraryGalleryController.h"
@@ -24,7 +24,6 @@ class LibraryTemplates {
 public:
     static constexpr float kRowHeight = 96.0f;
     static constexpr Engine::Vector2 kTileSize{168.0f, 176.0f};
-    static constexpr float kTitleBarHeight = 72.0f;
 
     static Engine::Handle<Engine::SceneObject> BuildScanRow(Engine::Scene& scene,
                                                             Engine::Handle<Engine::SceneObject> parent);
@@ -35,8 +34,6 @@ public:
         Engine::Handle<Engine::SceneObject> root;
         Engine::Handle<ScanLibraryGalleryController> library;
         Engine::Handle<ScanLibraryUIManager> layout;
-        // The title bar, where the profile display and the logout button may sit.
-        Engine::Handle<Engine::SceneObject> titleBar;
     };
     // The library page stretched over `parent`, its controller handing scans to `loader`.
     static Page BuildLibraryPage(Engine::Scene& scene, Engine::Handle<Engine::SceneObject> parent,
