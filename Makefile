@@ -33,13 +33,17 @@ export NO_PROXY = 127.0.0.1,localhost
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# intercept_tls_get_addr=0: the sanitizer runtime of GCC 12 and clang 14 can take a dynamic TLS block of a
+# loaded library (Mesa's) for one of an old glibc and read a bogus range from it, so the leak check at exit
+# crashed now and then ("Tracer caught signal 11") on tests that pass. Pointers kept only in another
+# library's dynamic TLS are not ours to check.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRISK_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # ThreadSanitizer run of the async runtime's tests (by hand, not in CI).
 test-tsan: setup
@@ -68,9 +72,7 @@ fuzz: setup
 	  name=$$(basename $$target); corpus=$(FUZZ_BUILD)/corpus/$$name; \
 	  rm -rf $$corpus; TAVRISK_FUZZ_SEEDS=$$corpus $$target || exit 1; \
 	  echo "fuzz: $$name for $(FUZZ_SECONDS) s from $$(ls $$corpus | wc -l) seeds"; \
-	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    $$target $$corpus -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -close_fd_mask=3 \
+	  $(SANITIZER_ENV) $$target $$corpus -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -close_fd_mask=3 \
 	    $$(sed -n 's|^// fuzz flags: ||p' fuzz/$${name#fuzz_}Fuzz.cpp) \
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$name- > $(FUZZ_BUILD)/$$name.log 2>&1; \
 	  status=$$?; grep -E '^stat::(number_of_executed_units|new_units_added)' $(FUZZ_BUILD)/$$name.log; \
