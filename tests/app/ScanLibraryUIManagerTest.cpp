@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/LibraryTemplates.h"
 #include "engine/core/Prefab.h"
 #include "engine/ui/Canvas.h"
@@ -63,6 +65,38 @@ TEST_F(ScanLibraryUIManagerTest, TheHolderAddsTheStripAndOneSpacingOnlyWhenShown
     EXPECT_FLOAT_EQ(Height(manager_->contentHolder), Height(manager_->recentScansParent) +
                                                          manager_->contentLayout->spacing() +
                                                          Height(manager_->scanLibraryParent) + Padding());
+}
+
+TEST_F(ScanLibraryUIManagerTest, RowsAndTilesLieInsideThePageWithoutOverlapping) {
+    // As after a refresh: the containers fit their children in the frame, the resize follows.
+    manager_->ToggleRecentScanActivity(true);
+    StepFrames(2);
+    manager_->ResizeAll(true);
+    StepFrames(1);
+    const auto screenRect = [](const Engine::Transform& t) {
+        const auto corners = dynamic_cast<const Engine::RectTransform&>(t).GetWorldCorners();
+        return Engine::Rect(corners[0].x, corners[0].y, corners[2].x - corners[0].x, corners[2].y - corners[0].y);
+    };
+    std::vector<Engine::Rect> placed;
+    for (const auto& container : {manager_->recentScansContent, manager_->scanLibraryContent}) {
+        for (int i = 0; i < container->childCount(); ++i)
+            placed.push_back(screenRect(*container->GetChild(i)));
+    }
+    ASSERT_EQ(placed.size(), 3u);
+    const Engine::Rect screen(0, 0, 800, 600);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_GT(placed[i].width, 100.0f);
+        EXPECT_TRUE(screen.Contains(Engine::Vector2(placed[i].xMin(), placed[i].yMin())) &&
+                    screen.Contains(Engine::Vector2(placed[i].xMax() - 1, placed[i].yMax() - 1)))
+            << i;
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+            EXPECT_FALSE(placed[i].Overlaps(placed[j])) << i << " and " << j;
+    }
+    // The tile lies above the rows, the first row above the second.
+    EXPECT_GE(placed[0].yMin(), placed[1].yMax());
+    EXPECT_GE(placed[1].yMin(), placed[2].yMax());
+    DrawCanvases();
+    SavePicture("library-layout");
 }
 
 TEST_F(ScanLibraryUIManagerTest, ClearingEmptiesBothContainers) {
