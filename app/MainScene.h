@@ -20,13 +20,26 @@
 #include <array>
 #include <functional>
 
+#include "app/AppleSignInManager.h"
+#include "app/ForgotPassword.h"
+#include "app/LoginController.h"
+#include "app/LogoutController.h"
+#include "app/MFAController.h"
 #include "app/MainPageController.h"
+#include "app/RegisterAccount.h"
 #include "app/ScanViewController.h"
+#include "app/SingleSignInController.h"
 #include "app/SubPageController.h"
+#include "app/UserProfileInfoContainer.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "foundation/CustomInputField.h"
+#include "foundation/IconButton.h"
 #include "foundation/PopupMessage.h"
 
 namespace Tavrisk {
@@ -60,6 +73,46 @@ struct MainScene {
     Engine::Handle<MainPageController> mainPages;
     Engine::Handle<SubPageController> loginPages;
     Engine::Handle<ScanViewController> scanView;
+
+    // ---- Screens ----
+    Engine::Handle<LoginController> login;
+    Engine::Handle<ForgotPassword> forgotPassword;
+    Engine::Handle<MFAController> mfa;
+    Engine::Handle<SingleSignInController> singleSignIn;
+    Engine::Handle<AppleSignInManager> appleSignIn;
+    Engine::Handle<LogoutController> logout;
+    Engine::Handle<RegisterAccount> registerAccount;
+    Engine::Handle<UserProfileInfoContainer> profile;
+
+    // ---- The controls the screens use ----
+    // Sign-in form.
+    Engine::Handle<CustomInputField> emailInput;
+    Engine::Handle<CustomInputField> passwordInput;
+    Engine::Handle<Engine::Toggle> rememberMe;
+    Engine::Handle<Engine::Toggle> showPassword;
+    Engine::Handle<IconButton> forgotPasswordLink;
+    Engine::Handle<IconButton> loginButton;
+    Engine::Handle<IconButton> googleButton;
+    Engine::Handle<IconButton> microsoftButton;
+    Engine::Handle<IconButton> appleButton;
+    Engine::Handle<IconButton> signUpLink;
+    // Forgot password.
+    Engine::Handle<CustomInputField> resetEmailInput;
+    Engine::Handle<IconButton> resetButton;
+    Engine::Handle<IconButton> resetBackLink;
+    // Second factor.
+    Engine::Handle<Engine::Text> maskedNumberDisplay;
+    Engine::Handle<IconButton> smsChoice;
+    Engine::Handle<IconButton> authenticatorChoice;
+    Engine::Handle<CustomInputField> authenticatorCodeInput;
+    Engine::Handle<IconButton> authenticatorSubmit;
+    Engine::Handle<CustomInputField> smsCodeInput;
+    Engine::Handle<IconButton> smsSubmit;
+    Engine::Handle<IconButton> resendButton;
+    // Account bar.
+    Engine::Handle<IconButton> logoutButton;
+    Engine::Handle<Engine::Text> username;
+    Engine::Handle<Engine::Image> avatar;
 
     // ---- Pop-ups ----
     Engine::Handle<PopupMessage> popups;

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/ui/Button.h"
 #include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/math/Vector2.h"
 
 namespace Tavrisk {
 namespace {
@@ -53,9 +53,11 @@ Handle<Engine::Button> LabelledButton(Engine::Scene& scene, const std::string& n
                                       Handle<SceneObject> parent, const Vector2& offset) {
     Handle<SceneObject> object = Centred(scene, name, parent, Vector2(220.0f, 64.0f), offset);
     Handle<Engine::Image> image = object->AddComponent<Engine::Image>();
+    // A filled button with a light label, so that it shows on the white panel.
+    image->SetColor(Engine::Color(0.13f, 0.38f, 0.78f, 1.0f));
     Handle<Engine::Button> button = object->AddComponent<Engine::Button>();
     button->SetTargetGraphic(image);
-    Label(scene, "Label", object);
+    Label(scene, "Label", object)->SetColor(Engine::Color::white);
     return button;
 }
 
@@ -108,6 +110,8 @@ Handle<SceneObject> PopupTemplates::BuildLoadingWindow(Engine::Scene& scene, Han
     Backdrop(root);
     Handle<Engine::Text> description =
         Label(scene, "Description", Centred(scene, "Box", root, Vector2(480.0f, 120.0f)));
+    // Light on the dimmed backdrop.
+    description->SetColor(Engine::Color::white);
     Handle<LoadingPopupScreen> screen = root->AddComponent<LoadingPopupScreen>();
     screen->description = description;
     return root;
@@ -117,11 +121,17 @@ Handle<SceneObject> PopupTemplates::BuildProgressWindow(Engine::Scene& scene, Ha
     Handle<SceneObject> root = Stretched(scene, "Progress Popup", parent);
     Backdrop(root);
     Handle<SceneObject> track = Centred(scene, "Bar", root, Vector2(480.0f, 32.0f));
-    track->AddComponent<Engine::Image>()->SetRaycastTarget(false);
+    Handle<Engine::Image> trackImage = track->AddComponent<Engine::Image>();
+    trackImage->SetRaycastTarget(false);
+    trackImage->SetColor(Engine::Color(0.8f, 0.84f, 0.9f, 1.0f));
     Handle<SceneObject> fill = Stretched(scene, "Fill", track);
-    fill->AddComponent<Engine::Image>()->SetRaycastTarget(false);
+    Handle<Engine::Image> fillImage = fill->AddComponent<Engine::Image>();
+    fillImage->SetRaycastTarget(false);
+    // The filled part stands out from the track.
+    fillImage->SetColor(Engine::Color(0.13f, 0.38f, 0.78f, 1.0f));
     Handle<Engine::Text> label =
         Label(scene, "Label", Centred(scene, "Text", root, Vector2(480.0f, 48.0f), Vector2(0.0f, 56.0f)));
+    label->SetColor(Engine::Color::white);
 
     Handle<ProgressBar> bar = root->AddComponent<ProgressBar>();
     bar->SetFillRect(Handle<Engine::RectTransform>(&RectOf(fill)));
