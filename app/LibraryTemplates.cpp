@@ -111,19 +111,22 @@ Handle<ProgressBar> DownloadBar(Engine::Scene& scene, const Handle<SceneObject>&
     return bar;
 }
 
-Handle<SceneObject> DeleteButton(Engine::Scene& scene, const Handle<SceneObject>& parent, const Vector2& anchor,
-                                 const Vector2& size, const Vector2& offset, int labelSize) {
+Handle<SceneObject> DeleteButton(Engine::Scene& scene, const Handle<SceneObject>& parent,
+                                 const Vector2& anchor, const Vector2& size, const Vector2& offset,
+                                 int labelSize) {
     Handle<SceneObject> object = Placed(scene, "Delete Button", parent, anchor, size, offset);
     ButtonOn(object, Fill(object, kDelete, true));
-    Label(Stretched(scene, "Label", object), labelSize, Engine::TextAnchor::MiddleCenter, kBandColour, "Delete");
+    Label(Stretched(scene, "Label", object), labelSize, Engine::TextAnchor::MiddleCenter, kBandColour,
+          "Delete");
     return object;
 }
 
 Handle<SceneObject> Section(Engine::Scene& scene, const std::string& name, const std::string& title,
-                            Handle<SceneObject> parent, bool rowsAcross, Handle<Engine::RectTransform>& titleRect,
+                            Handle<SceneObject> parent, bool rowsAcross,
+                            Handle<Engine::RectTransform>& titleRect,
                             Handle<Engine::RectTransform>& contentRect) {
-    Handle<SceneObject> section = Area(scene, name, parent, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f),
-                                       Vector2::zero, Vector2::zero);
+    Handle<SceneObject> section =
+        Area(scene, name, parent, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2::zero, Vector2::zero);
     Handle<Engine::VerticalLayoutGroup> column = section->AddComponent<Engine::VerticalLayoutGroup>();
     column->SetChildControlWidth(true);
     column->SetChildForceExpandWidth(true);
@@ -135,8 +138,8 @@ Handle<SceneObject> Section(Engine::Scene& scene, const std::string& name, const
     Label(heading, 22, Engine::TextAnchor::MiddleLeft, kInk, title);
     titleRect = RectHandle(heading);
 
-    Handle<SceneObject> content =
-        Area(scene, "Content", section, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2::zero, Vector2::zero);
+    Handle<SceneObject> content = Area(scene, "Content", section, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f),
+                                       Vector2::zero, Vector2::zero);
     if (rowsAcross) {
         Handle<Engine::HorizontalLayoutGroup> row = content->AddComponent<Engine::HorizontalLayoutGroup>();
         row->SetSpacing(12.0f);
@@ -198,8 +201,8 @@ Handle<SceneObject> LibraryTemplates::BuildScanRow(Engine::Scene& scene, Handle<
 }
 
 Handle<SceneObject> LibraryTemplates::BuildRecentScanEntry(Engine::Scene& scene, Handle<SceneObject> parent) {
-    Handle<SceneObject> root = Placed(scene, "Recent Scan Item", parent, Vector2(0.0f, 1.0f), kTileSize,
-                                      Vector2::zero);
+    Handle<SceneObject> root =
+        Placed(scene, "Recent Scan Item", parent, Vector2(0.0f, 1.0f), kTileSize, Vector2::zero);
     Handle<Engine::Button> tap = ButtonOn(root, Fill(root, kBandColour, true));
 
     Handle<SceneObject> thumbnail =

@@ -27,8 +27,8 @@ public:
 
     static Engine::Handle<Engine::SceneObject> BuildScanRow(Engine::Scene& scene,
                                                             Engine::Handle<Engine::SceneObject> parent);
-    static Engine::Handle<Engine::SceneObject> BuildRecentScanEntry(Engine::Scene& scene,
-                                                                    Engine::Handle<Engine::SceneObject> parent);
+    static Engine::Handle<Engine::SceneObject> BuildRecentScanEntry(
+        Engine::Scene& scene, Engine::Handle<Engine::SceneObject> parent);
 
     struct Page {
         Engine::Handle<Engine::SceneObject> root;

@@ -12,10 +12,11 @@ void RecentScanItem::Initialise(Engine::Handle<ScanItem> scanItem) {
         fileNameDisplay->SetText(data.fileName);
     TrackStatusChanged({data.status, data.statusText});
     Engine::Handle<RecentScanItem> self = GetHandle<RecentScanItem>();
-    thumbnailListener_ = scanItem->onThumbnailChanged.AddListener([self](const std::shared_ptr<Engine::Sprite>& s) {
-        if (RecentScanItem* entry = self.Get())
-            entry->TrackThumbnailChanged(s);
-    });
+    thumbnailListener_ =
+        scanItem->onThumbnailChanged.AddListener([self](const std::shared_ptr<Engine::Sprite>& s) {
+            if (RecentScanItem* entry = self.Get())
+                entry->TrackThumbnailChanged(s);
+        });
     if (scanItem->progressBar) {
         progressListener_ = scanItem->progressBar->onValueChanged().AddListener([self](float value) {
             if (RecentScanItem* entry = self.Get())
@@ -26,8 +27,8 @@ void RecentScanItem::Initialise(Engine::Handle<ScanItem> scanItem) {
                 entry->TrackProgressTextChanged(text);
         });
     }
-    statusListener_ =
-        scanItem->onStatusChanged.AddListener([self](const std::pair<ScanItem::FileStatus, std::string>& info) {
+    statusListener_ = scanItem->onStatusChanged.AddListener(
+        [self](const std::pair<ScanItem::FileStatus, std::string>& info) {
             if (RecentScanItem* entry = self.Get())
                 entry->TrackStatusChanged(info);
         });

@@ -14,8 +14,8 @@
 #include "engine/graphics/ImageCodec.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpError.h"
-#include "foundation/ByteConverter.h"
 #include "foundation/BrenmoorMath.h"
+#include "foundation/ByteConverter.h"
 #include "foundation/DateHelper.h"
 #include "foundation/GlobalSettings.h"
 #include "foundation/NetworkUtilities.h"
@@ -117,7 +117,8 @@ bool ScanItem::IsPlainIdentifier(std::string_view id) {
         return false;
     if (id.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
         return false;
-    return fs::path(std::string(id)) != Settings::GlobalSettings::ThumbnailDownloadStorageLocation().filename();
+    return fs::path(std::string(id)) !=
+           Settings::GlobalSettings::ThumbnailDownloadStorageLocation().filename();
 }
 
 bool ScanItem::IsDownloaded(std::string_view id) {
@@ -140,10 +141,11 @@ bool ScanItem::IsDownloaded(std::string_view id) {
 
 ScanItem::ScanItem()
     : apiStatusMap{
-          {"UPLOADED", FileStatus::UPLOADED}, {"EXPIRED", FileStatus::EXPIRED},
-          {"MOVING", FileStatus::MOVING},     {"DELETED", FileStatus::DELETED},
+          {"UPLOADED", FileStatus::UPLOADED},   {"EXPIRED", FileStatus::EXPIRED},
+          {"MOVING", FileStatus::MOVING},       {"DELETED", FileStatus::DELETED},
           {"UPLOADING", FileStatus::UPLOADING}, {"FAILED", FileStatus::FAILED},
-      } {}
+      } {
+}
 
 void ScanItem::Initialise(const CadroScan& serialisedData) {
     if (fileNameDisplay)
@@ -341,8 +343,8 @@ void ScanItem::RequestDownloadCancel() {
         if (Engine::Handle<PopupMessage> popups = PopupMessage::Message())
             loading = popups->CreateLoadingMessage(
                 EnumHelper::ToEnumString(ScanLibraryMessages::Headers::CANCELLING_DOWNLOAD));
-        auto cancel = [](Engine::Handle<ScanItem> item, Engine::Handle<LoadingPopupScreen> window)
-            -> Engine::Task<void> {
+        auto cancel = [](Engine::Handle<ScanItem> item,
+                         Engine::Handle<LoadingPopupScreen> window) -> Engine::Task<void> {
             std::exception_ptr failure;
             try {
                 if (ScanItem* target = item.Get())

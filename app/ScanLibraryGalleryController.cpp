@@ -9,9 +9,9 @@
 
 #include "app/MainPageController.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
 #include "foundation/BrenmoorMath.h"
 #include "foundation/ExecuteHelper.h"
@@ -43,7 +43,8 @@ void CloseLoading(const Engine::Handle<LoadingPopupScreen>& window) {
 
 }  // namespace
 
-ScanLibraryGalleryController::ScanLibraryGalleryController() : _recentScanSeralizationKey("RecentScans") {}
+ScanLibraryGalleryController::ScanLibraryGalleryController() : _recentScanSeralizationKey("RecentScans") {
+}
 
 bool ScanLibraryGalleryController::CanRefresh() const {
     Engine::Handle<MainPageController> pages = MainPageController::Instance();
@@ -283,8 +284,8 @@ Engine::Task<void> ScanLibraryGalleryController::RefreshScanData() {
     }));
 }
 
-Engine::Handle<ScanItem> ScanLibraryGalleryController::CreateScanItem(const CadroScan& scanData,
-                                                                      std::optional<std::string> thumbnailUrl) {
+Engine::Handle<ScanItem> ScanLibraryGalleryController::CreateScanItem(
+    const CadroScan& scanData, std::optional<std::string> thumbnailUrl) {
     if (!contentManager || !contentManager->scanLibraryContent)
         throw std::logic_error("the library page has no row container");
     Engine::Handle<Engine::SceneObject> object =

@@ -86,7 +86,8 @@ private:
     Engine::Task<void> InitialiseRefreshCycle();
     Engine::Task<void> RefreshScanData();
     Engine::Routine RefreshLoop();
-    Engine::Handle<ScanItem> CreateScanItem(const CadroScan& scanData, std::optional<std::string> thumbnailUrl);
+    Engine::Handle<ScanItem> CreateScanItem(const CadroScan& scanData,
+                                            std::optional<std::string> thumbnailUrl);
     void LoadScan(const std::pair<std::string, std::string>& scanLoadData);
     void DestroyProgessPopup();
     void DeleteScan(const Engine::Handle<ScanItem>& scanItem);

@@ -143,23 +143,24 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
     built.root = Area(scene, "Scan Viewer", page, Vector2::zero, Vector2::one);
     built.root->AddComponent<Engine::Image>()->SetColor(Engine::Color(0.06f, 0.07f, 0.09f, 1));
 
-    Handle<SceneObject> bar = Area(scene, "Bar", built.root, Vector2(0, 1), Vector2(1, 1), Vector2(0, -kBarHeight));
+    Handle<SceneObject> bar =
+        Area(scene, "Bar", built.root, Vector2(0, 1), Vector2(1, 1), Vector2(0, -kBarHeight));
     bar->AddComponent<Engine::Image>()->SetColor(Engine::Color(0.12f, 0.2f, 0.32f, 1));
-    Handle<SceneObject> back = Area(scene, "Back Button", bar, Vector2(0, 0), Vector2(0, 1), Vector2(12, 12),
-                                    Vector2(220, -12));
+    Handle<SceneObject> back =
+        Area(scene, "Back Button", bar, Vector2(0, 0), Vector2(0, 1), Vector2(12, 12), Vector2(220, -12));
     Handle<Engine::Image> backImage = back->AddComponent<Engine::Image>();
     backImage->SetColor(Engine::Color(0.15f, 0.45f, 0.85f, 1));
     built.backButton = back->AddComponent<Engine::Button>();
     built.backButton->SetTargetGraphic(backImage);
-    Label(Area(scene, "Label", back, Vector2::zero, Vector2::one), 20, Engine::Color::white, "Back to Library",
-          Engine::TextAnchor::MiddleCenter);
+    Label(Area(scene, "Label", back, Vector2::zero, Vector2::one), 20, Engine::Color::white,
+          "Back to Library", Engine::TextAnchor::MiddleCenter);
     built.backButton->onClick().AddListener([] {
         if (Handle<MainPageController> pages = MainPageController::Instance())
             pages->FocusPage(static_cast<std::int32_t>(MainPageController::MainPage::SCAN_LIBRARY), true);
     });
 
-    Handle<SceneObject> grid = Area(scene, "Views", built.root, Vector2::zero, Vector2::one, Vector2::zero,
-                                    Vector2(0, -kBarHeight));
+    Handle<SceneObject> grid =
+        Area(scene, "Views", built.root, Vector2::zero, Vector2::one, Vector2::zero, Vector2(0, -kBarHeight));
     // 3D view upper left, transverse upper right, sagittal lower left, coronal lower right.
     const Vector2 cells[4] = {{0.0f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.5f, 0.0f}};
     for (int i = 0; i < 4; ++i) {
@@ -171,8 +172,8 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
         built.views[i] = picture->AddComponent<Engine::RawImage>();
         built.views[i]->SetRaycastTarget(false);
         built.views[i]->SetTexture(volume ? built.viewer.viewTarget : built.viewer.slices.at(i - 1).target);
-        Label(Area(scene, "Title", picture, Vector2(0, 1), Vector2(1, 1), Vector2(8, -32), Vector2(0, -4)), 16,
-              Engine::Color(0.85f, 0.9f, 0.95f, 1), TitleOf(view), Engine::TextAnchor::MiddleLeft);
+        Label(Area(scene, "Title", picture, Vector2(0, 1), Vector2(1, 1), Vector2(8, -32), Vector2(0, -4)),
+              16, Engine::Color(0.85f, 0.9f, 0.95f, 1), TitleOf(view), Engine::TextAnchor::MiddleLeft);
     }
 
     built.framing = built.root->AddComponent<ViewerPageFraming>();

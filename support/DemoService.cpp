@@ -4,11 +4,14 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <set>
 #include <string_view>
 
 #include "engine/graphics/ImageCodec.h"
 #include "service/records/DateTime.h"
+#include "support/PhantomScan.h"
 #include "support/PhantomShapes.h"
 #include "support/ScanPackageMaker.h"
 
@@ -19,8 +22,7 @@ constexpr const char* kProbePath = "/generate_204";
 constexpr int kThumbnailSide = 64;
 
 std::string RandomText(std::size_t length) {
-    static constexpr std::string_view kLetters =
-        "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    static constexpr std::string_view kLetters = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     std::random_device device;
     std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
     std::string text;
@@ -46,6 +48,16 @@ std::string Thumbnail(PhantomShapes::Kind kind, int size) {
     return std::string(png.begin(), png.end());
 }
 
+// Random low bits in the empty voxels (values below 1e-5, far below anything the views show), so that the
+// package does not shrink to almost nothing and its download takes several reads.
+void AddNoise(std::vector<std::uint8_t>& vxl, std::size_t headerSize, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    for (std::size_t i = headerSize; i + 1 < vxl.size(); i += 2) {
+        if (vxl[i] == 0 && vxl[i + 1] == 0)
+            vxl[i] = static_cast<std::uint8_t>(random() & 0x7f);
+    }
+}
+
 Answer Unauthorized() {
     return Answer::Text(401, "");
 }
@@ -54,28 +66,35 @@ Answer Unauthorized() {
 
 struct DemoService::State {
     std::mutex mutex;
-    std::string accessToken;
+    // Every access token handed out stays good for the run, as a token stays good until it expires after a
+    // refresh has issued the next one.
+    std::set<std::string> accessTokens;
     std::string refreshToken;
     std::map<std::string, ScanPackageMaker::Package> packages;
     std::map<std::string, std::string> thumbnails;
 
     bool Authorised(const Request& request) {
         std::lock_guard lock(mutex);
-        return !accessToken.empty() && request.Header("Authorization") == "Bearer " + accessToken;
+        const std::optional<std::string> header = request.Header("Authorization");
+        return header && header->starts_with("Bearer ") && accessTokens.contains(header->substr(7));
     }
     Answer Tokens() {
         std::lock_guard lock(mutex);
-        accessToken = RandomText(32);
+        const std::string accessToken = RandomText(32);
+        accessTokens.insert(accessToken);
         refreshToken = RandomText(32);
-        nlohmann::json body = {{"access_token", accessToken}, {"refresh_token", refreshToken}, {"expires_in", 3600}};
+        nlohmann::json body = {
+            {"access_token", accessToken}, {"refresh_token", refreshToken}, {"expires_in", 3600}};
         return Answer::Json(200, body.dump());
     }
 };
 
-DemoService::DemoService() : DemoService(Options{}) {}
+DemoService::DemoService() : DemoService(Options{}) {
+}
 
 DemoService::DemoService(const Options& options)
-    : options_(options), email_(kEmail), password_(RandomText(12)), state_(std::make_shared<State>()) {}
+    : options_(options), email_(kEmail), password_(RandomText(12)), state_(std::make_shared<State>()) {
+}
 
 DemoService::~DemoService() {
     Stop();
@@ -96,7 +115,8 @@ void DemoService::Start() {
     };
     scans_.clear();
     for (const Made& m : made) {
-        const std::vector<std::uint8_t> volume = PhantomShapes::Bytes(m.kind, m.scan.size);
+        std::vector<std::uint8_t> volume = PhantomShapes::Bytes(m.kind, m.scan.size);
+        AddNoise(volume, PhantomScan::HeaderSize, static_cast<std::uint32_t>(m.scan.size));
         const std::string entry = std::string(PhantomShapes::Name(m.kind)) + ".vxl";
         const std::vector<std::uint8_t> zip = ScanPackageMaker::Zip({{entry, volume}});
         std::lock_guard lock(state_->mutex);
@@ -140,7 +160,8 @@ void DemoService::AddRoutes() {
         const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
         {
             std::lock_guard lock(state->mutex);
-            if (!body.is_object() || state->refreshToken.empty() || body.value("Token", "") != state->refreshToken)
+            if (!body.is_object() || state->refreshToken.empty() ||
+                body.value("Token", "") != state->refreshToken)
                 return Unauthorized();
         }
         return state->Tokens();
@@ -148,14 +169,14 @@ void DemoService::AddRoutes() {
     server_.On("GET", "/api/Me", [state, email](const Request& request) {
         if (!state->Authorised(request))
             return Unauthorized();
-        const nlohmann::json user = {{"Email", email}, {"FirstName", "Demo"}, {"LastName", "Reader"},
-                                     {"EmailConfirmed", true}};
+        const nlohmann::json user = {
+            {"Email", email}, {"FirstName", "Demo"}, {"LastName", "Reader"}, {"EmailConfirmed", true}};
         return Answer::Json(200, user.dump());
     });
     server_.On("GET", "/api/Me/Avatar", [state, base](const Request& request) {
         if (!state->Authorised(request))
             return Unauthorized();
-        return Answer::Text(200, base + "/avatars/demo");
+        return Answer::Json(200, nlohmann::json(base + "/avatars/demo").dump());
     });
     server_.On("GET", "/avatars/demo", [state](const Request&) {
         std::lock_guard lock(state->mutex);
@@ -178,9 +199,15 @@ void DemoService::AddRoutes() {
                 bytes = static_cast<std::int64_t>(state->packages.at(scan.id).bytes.size());
             }
             used += bytes;
-            items.push_back({{"Own", true}, {"Id", scan.id}, {"FileName", scan.fileName}, {"Size", bytes},
-                             {"Status", "UPLOADED"}, {"FileMeta", "vxl"}, {"CreatedAt", scan.createdAt},
-                             {"Expires", expires}, {"OwnerEmail", email}});
+            items.push_back({{"Own", true},
+                             {"Id", scan.id},
+                             {"FileName", scan.fileName},
+                             {"Size", bytes},
+                             {"Status", "UPLOADED"},
+                             {"FileMeta", "vxl"},
+                             {"CreatedAt", scan.createdAt},
+                             {"Expires", expires},
+                             {"OwnerEmail", email}});
         }
         const nlohmann::json body = {{"Storage", {{"UsedSpace", used}, {"TotalSpace", 5LL << 30}}},
                                      {"Items", items}};
@@ -206,8 +233,9 @@ void DemoService::AddRoutes() {
         const auto package = state->packages.find(id);
         if (package == state->packages.end())
             return Answer::Text(404, "");
-        const nlohmann::json body = {{"Url", base + "/packages/" + id},
-                                     {"DecryptionKey", {{"Iv", package->second.iv}, {"Key", package->second.key}}}};
+        const nlohmann::json body = {
+            {"Url", base + "/packages/" + id},
+            {"DecryptionKey", {{"Iv", package->second.iv}, {"Key", package->second.key}}}};
         return Answer::Json(200, body.dump());
     });
     server_.On("GET", "/api/Cadro/V2/Scan/Info", [state, scans](const Request& request) {

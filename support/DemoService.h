@@ -5,7 +5,7 @@
 // refresh token each time), the token refresh, the user record and its avatar, the scan list, the
 // thumbnail addresses, the download addresses with their keys, the scan information, and the packages and
 // thumbnails themselves, all at its own address, so nothing the app asks for leaves 127.0.0.1. Every call
-// for the signed-in user wants the access token last handed out; another gets 401. The password is made at
+// for the signed-in user wants an access token it handed out; another gets 401. The password is made at
 // random when the service is made and never built in.
 //
 // The packages are sent in kPackageSegments pieces `packagePause` apart, so that a download shows its

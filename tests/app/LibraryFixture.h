@@ -1,5 +1,5 @@
-// LibraryFixture: the service stand-in with a signed-in user (AccessFixture), a data folder of the test's own,
-// and the scan store's routes for scans, packages and thumbnails, for the tests of the scan rows and the
+// LibraryFixture: the service stand-in with a signed-in user (AccessFixture), a data folder of the test's
+// own, and the scan store's routes for scans, packages and thumbnails, for the tests of the scan rows and the
 // library. Main thread only.
 #pragma once
 
@@ -39,7 +39,8 @@ protected:
 
     // A scan record as the service lists it.
     static CadroScan Scan(const std::string& id, const std::string& status = "UPLOADED",
-                          const std::string& createdAt = "2024-04-01T10:00:00Z", const std::string& meta = "vxl") {
+                          const std::string& createdAt = "2024-04-01T10:00:00Z",
+                          const std::string& meta = "vxl") {
         CadroScan scan;
         scan.Id = id;
         scan.FileName = id + ".vxl";
@@ -54,7 +55,8 @@ protected:
     Engine::Handle<ScanItem> MakeRow(const CadroScan& scan) {
         if (!rows_)
             rows_ = scene().CreateObject<Engine::RectTransform>("Rows");
-        Engine::Handle<Engine::SceneObject> object = Engine::Instantiate(&LibraryTemplates::BuildScanRow, rows_);
+        Engine::Handle<Engine::SceneObject> object =
+            Engine::Instantiate(&LibraryTemplates::BuildScanRow, rows_);
         Engine::Handle<ScanItem> row = object->GetComponent<ScanItem>();
         row->Initialise(scan);
         return row;
@@ -62,7 +64,8 @@ protected:
 
     // Serves a phantom package for `id` (download address, then the encrypted bytes); the package answer
     // may be given a fault or a slow body.
-    Support::ScanPackageMaker::Package ServePackage(const std::string& id, Support::Answer packageAnswer = {}) {
+    Support::ScanPackageMaker::Package ServePackage(const std::string& id,
+                                                    Support::Answer packageAnswer = {}) {
         Support::PhantomScan::Options options;
         Support::ScanPackageMaker::Package package = Support::ScanPackageMaker::Phantom(options, "scan.vxl");
         server_.OnTarget("GET", "/api/Cadro/V2?scanId=" + id,

@@ -1,5 +1,3 @@
-#include "app/ScanItem.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScanItem.h"
 #include "engine/core/Log.h"
 #include "foundation/ScanLibraryMessages.h"
 #include "service/records/DateTime.h"

@@ -1,5 +1,3 @@
-#include "app/ScanLibraryGalleryController.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 
 #include "app/LibraryTemplates.h"
 #include "app/MainPageController.h"
+#include "app/ScanLibraryGalleryController.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
 #include "foundation/LoginEvents.h"
@@ -37,7 +36,8 @@ class ScanLibraryGalleryControllerTest : public Tavrisk::Testing::LibraryFixture
 protected:
     void SetUp() override {
         LibraryFixture::SetUp();
-        Engine::Handle<Engine::SceneObject> pagesObject = scene().CreateObject<Engine::RectTransform>("Pages");
+        Engine::Handle<Engine::SceneObject> pagesObject =
+            scene().CreateObject<Engine::RectTransform>("Pages");
         pages_ = pagesObject->AddComponent<Tavrisk::MainPageController>();
         pages_->FocusPage(0, false);
         loader_ = Tavrisk::ViewerScene::BuildVolume(scene(), "Volume", Engine::Vector3::zero, true)
@@ -54,9 +54,9 @@ protected:
         std::string items;
         std::string thumbnails;
         for (const Listed& s : scans) {
-            items += std::string(items.empty() ? "" : ",") + R"({"Id":")" + s.id + R"(","FileName":")" + s.id +
-                     R"(.vxl","Status":")" + s.status + R"(","FileMeta":")" + s.meta + R"(","CreatedAt":")" +
-                     s.createdAt + R"(","Size":2048})";
+            items += std::string(items.empty() ? "" : ",") + R"({"Id":")" + s.id + R"(","FileName":")" +
+                     s.id + R"(.vxl","Status":")" + s.status + R"(","FileMeta":")" + s.meta +
+                     R"(","CreatedAt":")" + s.createdAt + R"(","Size":2048})";
             thumbnails += std::string(thumbnails.empty() ? "" : ",") + "\"" + server_.BaseUrl() + "/thumbs/" +
                           s.id + "\"";
         }
@@ -221,7 +221,8 @@ TEST_F(ScanLibraryGalleryControllerTest, OpeningAScanShowsTheViewerAndFillsTheRe
 
     Open("s3");
     EXPECT_EQ(RecentIds(), (std::vector<std::string>{"s3", "s5", "s4", "s2"}));
-    const auto firstTile = page_.layout->recentScansContent->GetChild(0)->sceneObject().GetComponent<Tavrisk::RecentScanItem>();
+    const auto firstTile =
+        page_.layout->recentScansContent->GetChild(0)->sceneObject().GetComponent<Tavrisk::RecentScanItem>();
     EXPECT_EQ(firstTile->linkedScanItem(), Row("s3"));
 
     // A row that removes itself takes its entry and its stored identifier with it.
@@ -240,7 +241,8 @@ TEST_F(ScanLibraryGalleryControllerTest, TheStripIsRebuiltFromTheStoredListAtSig
     EXPECT_EQ(RecentIds(), (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(Engine::Preferences::GetString("RecentScans"), R"(["b","unknown","a","b"])")
         << "kept until the strip changes";
-    const auto tile = page_.layout->recentScansContent->GetChild(0)->sceneObject().GetComponent<Tavrisk::RecentScanItem>();
+    const auto tile =
+        page_.layout->recentScansContent->GetChild(0)->sceneObject().GetComponent<Tavrisk::RecentScanItem>();
     EXPECT_EQ(tile->fileNameDisplay->text(), "b.vxl");
     EXPECT_EQ(tile->statusDisplay->text(), "Downloaded");
 

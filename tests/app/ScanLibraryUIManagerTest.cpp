@@ -1,10 +1,9 @@
-#include "app/ScanLibraryUIManager.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/LibraryTemplates.h"
+#include "app/ScanLibraryUIManager.h"
 #include "engine/core/Prefab.h"
 #include "engine/ui/Canvas.h"
 #include "tests/support/UiFixture.h"
@@ -32,7 +31,8 @@ protected:
     static float Height(const Engine::Handle<Engine::RectTransform>& rect) { return rect->rect().height; }
 
     float Padding() const {
-        return static_cast<float>(manager_->contentLayout->padding().top + manager_->contentLayout->padding().bottom);
+        return static_cast<float>(manager_->contentLayout->padding().top +
+                                  manager_->contentLayout->padding().bottom);
     }
 
     LibraryTemplates::Page page_;
@@ -75,7 +75,8 @@ TEST_F(ScanLibraryUIManagerTest, RowsAndTilesLieInsideThePageWithoutOverlapping)
     StepFrames(1);
     const auto screenRect = [](const Engine::Transform& t) {
         const auto corners = dynamic_cast<const Engine::RectTransform&>(t).GetWorldCorners();
-        return Engine::Rect(corners[0].x, corners[0].y, corners[2].x - corners[0].x, corners[2].y - corners[0].y);
+        return Engine::Rect(corners[0].x, corners[0].y, corners[2].x - corners[0].x,
+                            corners[2].y - corners[0].y);
     };
     std::vector<Engine::Rect> placed;
     for (const auto& container : {manager_->recentScansContent, manager_->scanLibraryContent}) {
