@@ -8,11 +8,13 @@
 #include "app/LogoutController.h"
 #include "app/RegisterAccount.h"
 #include "app/UserProfileInfoContainer.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/ImageCodec.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/platform/InAppBrowser.h"
 #include "foundation/LoginEvents.h"
 #include "foundation/NetworkUtilities.h"
+#include "service/access/UserApiController.h"
 #include "service/core/InitialiseApi.h"
 #include "service/core/UserAccount.h"
 #include "tests/app/ScreenFixture.h"
@@ -141,6 +143,25 @@ TEST_F(AccountScreensTest, LogoutAnsweredYesEndsTheSession) {
     scene().SetApplicationPaused(false);
     StepFrames(10);
     EXPECT_TRUE(Paths().empty()) << "a resume after logout fetches nothing";
+}
+
+// A token refresh still on its way when the user logs out stores nothing.
+TEST_F(AccountScreensTest, ARefreshLandingAfterLogoutStoresNothing) {
+    SignInAsAda();
+    server_.On("POST", "/api/Me/RefreshToken",
+               Answer::Json(200, R"({"access_token":"at-2","refresh_token":"rt-2","expires_in":3600})")
+                   .WithFault(Tavrisk::Support::Fault::StallBeforeHeaders));
+    UserAccount::ExpiryDate() = UserAccount::ExpiryAfter(-3600);
+    Engine::Log::Quiet quiet;
+    Engine::Log::Capture log;
+    auto fetch = Tavrisk::UserApiController::GetUserDataAsync();
+    ASSERT_TRUE(StepUntilReal([&] { return RequestsTo("/api/Me/RefreshToken").size() == 1; }));
+    Tavrisk::LogoutController::ConfirmLogout();
+    server_.ReleaseStalled();
+    ASSERT_TRUE(StepUntilReal([&] { return log.Contains("Token refresh dropped"); }));
+    StepUntilComplete(fetch);
+    EXPECT_FALSE(UserAccount::AccessToken());
+    EXPECT_FALSE(UserAccount::RefreshToken());
 }
 
 TEST_F(AccountScreensTest, ResumeWhileSignedInShowsTheRecordAnew) {

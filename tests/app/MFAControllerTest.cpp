@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/MFAController.h"
+#include "engine/core/Log.h"
 #include "foundation/LoginEvents.h"
 #include "tests/app/ScreenFixture.h"
 
@@ -135,6 +136,7 @@ TEST_F(MFAControllerTest, AnotherEmailGetsItsCodeAtOnce) {
 }
 
 TEST_F(MFAControllerTest, AFailedSmsRequestAllowsTheNextChoice) {
+    Engine::Log::Quiet quiet;
     server_.On("GET", kSms, Answer::Json(500, "{}"));
     ChooseSms();
     EXPECT_EQ(SubPage(), static_cast<int>(Pages::MFA_REQUEST)) << "the page stays";

@@ -37,14 +37,14 @@ protected:
         LoginEvents::OnLoggedIn().AddListener([this] {
             ++loggedIn_;
             loadingAtLoggedIn_ = LoadingTexts();
+            managerOnAtLoggedIn_ = app_.appleSignIn->isEnabled();
         });
     }
 
-    // Presses `button` and runs until "Signing in..." has closed.
+    // Presses `button` and runs until "Signing in..." has closed (a quick failure may close it within the
+    // press); the Apple manager is off again then.
     void Press(const Engine::Handle<Tavrisk::IconButton>& button) {
         ASSERT_TRUE(button->Click());
-        EXPECT_EQ(LoadingTexts(), std::vector<std::string>{"Signing in..."});
-        EXPECT_TRUE(app_.appleSignIn->isEnabled()) << "the Apple manager is on while a sign-in runs";
         ASSERT_TRUE(StepUntilReal([&] { return LoadingWindows() == 0; }));
         EXPECT_FALSE(app_.appleSignIn->isEnabled());
     }
@@ -53,6 +53,7 @@ protected:
         std::make_shared<Engine::ScriptedFederatedSignIn>();
     int loggedIn_ = 0;
     std::vector<std::string> loadingAtLoggedIn_;
+    bool managerOnAtLoggedIn_ = false;
 };
 
 TEST_F(SingleSignInControllerTest, EachButtonSignsInWithFirebaseWhileSigningInIsOpen) {
@@ -87,6 +88,7 @@ TEST_F(SingleSignInControllerTest, EachButtonSignsInWithFirebaseWhileSigningInIs
         EXPECT_EQ(loggedIn_, expected);
         EXPECT_EQ(loadingAtLoggedIn_, std::vector<std::string>{"Signing in..."})
             << "raised before the window closes";
+        EXPECT_TRUE(managerOnAtLoggedIn_) << "the Apple manager is on while a sign-in runs";
         EXPECT_TRUE(MessageBodies().empty());
     }
     EXPECT_FALSE(Engine::Preferences::HasKey("RememberMe")) << "no remember-me for single sign-on";
@@ -155,6 +157,7 @@ protected:
             LoginEvents::OnLoggedIn().AddListener([this] {
                 ++loggedIn_;
                 loadingAtLoggedIn_ = LoadingTexts();
+                managerOnAtLoggedIn_ = app_.appleSignIn->isEnabled();
             });
         });
     }
@@ -181,6 +184,8 @@ TEST_F(AppleOnIphoneTest, AppleTokenAndRawNonceGoToTheFederatedService) {
     EXPECT_TRUE(args.fullName && args.email && !args.state);
     EXPECT_NE(RequestsTo(kSso).at(0).query.find("token=federated-token"), std::string::npos);
     EXPECT_EQ(loggedIn_, 1);
+    EXPECT_EQ(loadingAtLoggedIn_, std::vector<std::string>{"Signing in..."});
+    EXPECT_TRUE(managerOnAtLoggedIn_);
 }
 
 TEST_F(AppleOnIphoneTest, AppleErrorsAndOtherCredentials) {
