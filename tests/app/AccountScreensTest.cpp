@@ -49,6 +49,8 @@ protected:
         TypeCredentials("ada@example.com", "pw");
         SignIn();
         ASSERT_TRUE(UserAccount::AccessToken());
+        // The profile display's avatar request comes last.
+        ASSERT_TRUE(StepUntilReal([&] { return !RequestsTo("/api/Me/Avatar").empty(); }));
         app_.mainPages->FocusWithoutTransition(MainPageController::MainPage::SCAN_LIBRARY, false);
         Step();
     }

@@ -97,6 +97,8 @@ TEST_F(LoginControllerTest, PasswordSignInStoresTheSessionAndAnnouncesAfterTheWi
     EXPECT_EQ(loggedIn_, 1);
     EXPECT_EQ(loadingAtLoggedIn_, 0u);
     EXPECT_TRUE(inputsAtLoggedIn_);
+    // The profile display asks for the avatar once the record is stored.
+    ASSERT_TRUE(StepUntilReal([&] { return !RequestsTo("/api/Me/Avatar").empty(); }));
     EXPECT_EQ(Paths(),
               (std::vector<std::string>{"POST /api/Me/AccessToken", "GET /api/Me", "GET /api/Me/Avatar"}));
     EXPECT_EQ(RequestsTo(kSignIn)[0].body,
