@@ -10,6 +10,7 @@
 #include "app/GoogleSingleSignIn.h"
 #include "app/MicrosoftSingleSignIn.h"
 #include "app/SingleSignInController.h"
+#include "engine/core/Log.h"
 #include "engine/platform/AppleSignIn.h"
 #include "engine/platform/FederatedSignIn.h"
 #include "engine/platform/Preferences.h"
@@ -140,6 +141,12 @@ TEST_F(SingleSignInControllerTest, AnEmailWithoutAnAccountSaysSoOnTwoLines) {
     server_.On("GET", kSso, Answer::Json(500, "{}"));
     Press(app_.googleButton);
     EXPECT_TRUE(MessageBodies().empty());
+    // No answer at all (the client's own failure): nothing shown, the window closed, the manager off.
+    Engine::Log::Quiet quiet;
+    server_.On("GET", kSso, Answer::Json(200, kTokens).WithFault(Tavrisk::Support::Fault::CloseBeforeAnswer));
+    Press(app_.googleButton);
+    EXPECT_TRUE(MessageBodies().empty());
+    EXPECT_EQ(loggedIn_, 0);
 }
 
 // ---- Sign in with Apple on an iPhone ----
