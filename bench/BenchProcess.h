@@ -21,6 +21,7 @@ inline constexpr double kMiB = 1024.0 * 1024.0;
 struct Run {
     double seconds;
     double peakMiB;
+    double cpuSeconds;  // user and system time of the child (and of the children it waited for)
 };
 
 inline Run Finish(pid_t pid, std::chrono::steady_clock::time_point start) {
@@ -30,7 +31,9 @@ inline Run Finish(pid_t pid, std::chrono::steady_clock::time_point start) {
         throw std::runtime_error("a measured child failed");
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, static_cast<double>(usage.ru_maxrss) * 1024.0 / kMiB};
+    const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {seconds, static_cast<double>(usage.ru_maxrss) * 1024.0 / kMiB,
+            cpu(usage.ru_utime) + cpu(usage.ru_stime)};
 }
 
 // Runs `work` in a forked child.

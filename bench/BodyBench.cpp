@@ -76,8 +76,8 @@ long long Call(const std::string& base, const std::string& path) {
     Tavrisk::Settings::ApiSettings::ActiveUrl() = base;
     auto task = BodyApi().Get(path);
     while (!task.IsCompleted()) {
+        Engine::Dispatcher::WaitForWork(std::chrono::milliseconds(100));
         Engine::Dispatcher::DrainMain();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     try {
         return static_cast<long long>(task.Result().Result()->FirstName->size());

@@ -1,17 +1,18 @@
-// Downloading a scan package of 200 MB from the service stand-in on 127.0.0.1 into a file, with progress,
-// beside `curl -s -o` of the same address. A 20 MB package is fetched the same way, to show that the peak
-// memory of a download does not grow with the package.
+// Downloading a scan package of 200 MB from the service stand-in on 127.0.0.1, with progress, beside its
+// floor measured in the same run: `curl -s -o` of the same address. Into a null sink (/dev/null) the
+// figures are the transport's own: time and CPU against curl's; into a file they add the writes. A 20 MB
+// package is fetched into a file too, to show that the peak memory of a download does not grow with the
+// package.
 //
 // The stand-in runs in a child process of its own (it holds the bodies in memory); each measured download
-// runs in a fresh child too, so that its peak resident memory (ru_maxrss from wait4) is its own. Goal: at
-// least 0.8 times curl's throughput, and a peak that stays flat from 20 MB to 200 MB.
+// runs in a fresh child too, so that its peak resident memory and CPU time (from wait4) are its own. The
+// main thread runs the app's frame loop shape, but sleeps until the dispatcher has work instead of polling.
+// Goals, into the null sink: at least curl's throughput with at most 1.2 times its CPU; a peak that stays
+// flat from 20 MB to 200 MB.
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "bench/BenchProcess.h"
-#include "bench/StandInProcess.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchProcess.h"
+#include "bench/StandInProcess.h"
 #include "engine/async/Dispatcher.h"
 #include "engine/async/Progress.h"
 #include "engine/http/HttpClient.h"
@@ -106,10 +109,10 @@ void Ours(const std::string& url, const fs::path& file) {
     auto reports = std::make_shared<Reports>();
     auto task = Tavrisk::HttpClientProgressExtensions::DownloadDataAsync(Engine::Http::HttpClient(), url, out,
                                                                          reports, {});
-    // The main thread's frame loop, as the app runs it.
+    // The main thread's loop: it sleeps until a continuation or a report is posted to it.
     while (!task.IsCompleted()) {
+        Engine::Dispatcher::WaitForWork(std::chrono::milliseconds(100));
         Engine::Dispatcher::DrainMain();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     Engine::Dispatcher::DrainMain();
     task.Result();
@@ -119,57 +122,85 @@ void Ours(const std::string& url, const fs::path& file) {
     }
 }
 
-void Count(benchmark::State& state, std::size_t bytes, double seconds, double peakMiB) {
-    state.counters["MiB_per_s"] = static_cast<double>(bytes) / kMiB / seconds;
+// Curl's figures into the null sink, set by its run before ours.
+double gCurlSeconds = 0;
+double gCurlCpu = 0;
+
+void Count(benchmark::State& state, std::size_t bytes, double seconds, double cpu, double peakMiB) {
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["MiB_per_s"] = static_cast<double>(bytes) * runs / kMiB / seconds;
+    state.counters["cpu_ms"] = cpu / runs * 1000;
     state.counters["peak_MiB"] = peakMiB;
 }
 
 void Check(benchmark::State& state, const fs::path& file, std::size_t bytes) {
+    if (file == "/dev/null") {
+        return;
+    }
     if (!fs::exists(file) || fs::file_size(file) != bytes) {
         state.SkipWithError("the downloaded file has the wrong size");
     }
 }
 
-void BM_DownloadDataAsync(benchmark::State& state) {
-    const Server& server = TheServer();
-    const std::size_t bytes = state.range(0) == 200 ? kLarge : kSmall;
-    const std::string url = server.base + "/package-" + std::to_string(state.range(0));
-    const fs::path file = server.folder / "ours";
-    double seconds = 0;
-    double peak = 0;
-    for (auto _ : state) {
-        const Run run = InChild([&] { Ours(url, file); });
-        state.SetIterationTime(run.seconds);
-        seconds += run.seconds;
-        peak = std::max(peak, run.peakMiB);
-    }
-    Check(state, file, bytes);
-    Count(state, bytes * static_cast<std::size_t>(state.iterations()), seconds, peak);
+// Ranges: the package (200 or 20 MB), and the sink (0 the null sink, 1 a file).
+fs::path Sink(const benchmark::State& state, const char* name) {
+    return state.range(1) == 0 ? fs::path("/dev/null") : TheServer().folder / name;
 }
 
-void BM_CurlToFile(benchmark::State& state) {
+void BM_CurlTo(benchmark::State& state) {
     const Server& server = TheServer();
     const std::size_t bytes = state.range(0) == 200 ? kLarge : kSmall;
     const std::string url = server.base + "/package-" + std::to_string(state.range(0));
-    const fs::path file = server.folder / "curl";
-    double seconds = 0;
-    double peak = 0;
+    const fs::path file = Sink(state, "curl");
+    double seconds = 0, cpu = 0, peak = 0;
     for (auto _ : state) {
         const Run run = Tool({"curl", "-s", "-f", "-o", file.string(), url});
         state.SetIterationTime(run.seconds);
         seconds += run.seconds;
+        cpu += run.cpuSeconds;
         peak = std::max(peak, run.peakMiB);
     }
     Check(state, file, bytes);
-    Count(state, bytes * static_cast<std::size_t>(state.iterations()), seconds, peak);
+    Count(state, bytes, seconds, cpu, peak);
+    if (state.range(0) == 200 && state.range(1) == 0) {
+        gCurlSeconds = seconds;
+        gCurlCpu = cpu;
+    }
 }
 
-BENCHMARK(BM_DownloadDataAsync)
-    ->Arg(200)
-    ->Arg(20)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_CurlToFile)->Arg(200)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_DownloadDataAsyncTo(benchmark::State& state) {
+    const Server& server = TheServer();
+    const std::size_t bytes = state.range(0) == 200 ? kLarge : kSmall;
+    const std::string url = server.base + "/package-" + std::to_string(state.range(0));
+    const fs::path file = Sink(state, "ours");
+    double seconds = 0, cpu = 0, peak = 0;
+    for (auto _ : state) {
+        const Run run = InChild([&] { Ours(url, file); });
+        state.SetIterationTime(run.seconds);
+        seconds += run.seconds;
+        cpu += run.cpuSeconds;
+        peak = std::max(peak, run.peakMiB);
+    }
+    Check(state, file, bytes);
+    Count(state, bytes, seconds, cpu, peak);
+    if (state.range(0) == 200 && state.range(1) == 0 && gCurlSeconds > 0) {
+        state.counters["speed_per_curl"] = gCurlSeconds / seconds;
+        state.counters["cpu_per_curl"] = cpu / gCurlCpu;
+    }
+}
+
+// The three downloads of each side, five runs each.
+void Downloads(benchmark::internal::Benchmark* bench) {
+    bench->Args({200, 0})
+        ->Args({200, 1})
+        ->Args({20, 1})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+}
+
+// Curl first: its null-sink figures are the floor of ours.
+BENCHMARK(BM_CurlTo)->Apply(Downloads);
+BENCHMARK(BM_DownloadDataAsyncTo)->Apply(Downloads);
 
 }  // namespace

@@ -1,17 +1,11 @@
 // Decrypting and unpacking a scan package of about 100 MB (a 210 MB phantom that compresses to roughly half),
-// beside the same work done by the command-line tools (`openssl enc -d` into a file, then `unzip -o`).
+// beside its floor: the same work streamed through the command-line tools, `openssl enc -d | bsdtar -xf -`,
+// measured in the same run.
 //
-// Each run happens in a child process, so that its peak resident memory (ru_maxrss from wait4) is its own;
-// the parent has released the phantom before the first child starts. Goal: no slower than the tools, and a
-// peak of at most the package size plus 32 MiB.
-#include "service/core/ApiEncryption.h"
-#include "service/core/Compression.h"
-#include "support/PhantomScan.h"
-#include "support/ScanPackageMaker.h"
-
+// Each run happens in a child process, so that its peak resident memory (ru_maxrss from wait4: for the
+// pipeline, its largest process) is its own; the parent has released the phantom before the first child
+// starts. Goals: at most half the floor's time, and a peak of at most 32 MiB whatever the package's size.
 #include <benchmark/benchmark.h>
-
-#include "bench/BenchProcess.h"
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,12 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchProcess.h"
+#include "service/core/ApiEncryption.h"
+#include "service/core/Compression.h"
+#include "support/PhantomScan.h"
+#include "support/ScanPackageMaker.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Tavrisk::Support::PhantomScan;
 using Tavrisk::Support::ScanPackageMaker;
-
 
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
     static const char* digits = "0123456789abcdef";
@@ -91,53 +90,65 @@ const Fixture& TheFixture() {
     return fixture;
 }
 
+double gFloorSeconds = 0;
+
 void Report(benchmark::State& state, double peakMiB) {
     const Fixture& f = TheFixture();
     state.counters["peak_MiB"] = peakMiB;
     state.counters["package_MiB"] = f.packageMiB;
     state.counters["phantom_MiB"] = f.phantomMiB;
-    state.counters["budget_MiB"] = f.packageMiB + 32.0;
+    state.counters["budget_MiB"] = 32.0;
 }
+
+// ---- The floor: openssl enc -d | bsdtar -xf - ----
+
+void BM_OpensslPipedToBsdtar(benchmark::State& state) {
+    const Fixture& f = TheFixture();
+    const fs::path target = f.folder / "tools";
+    double peak = 0, seconds = 0;
+    for (auto _ : state) {
+        fs::remove_all(target);
+        fs::create_directories(target);
+        const std::string pipeline = "openssl enc -d -aes-256-cbc -K " + f.keyHex + " -iv " + f.ivHex +
+                                     " -in '" + f.package.string() + "' | bsdtar -xf - -C '" +
+                                     target.string() + "'";
+        const Run run = Tool({"sh", "-c", pipeline});
+        state.SetIterationTime(run.seconds);
+        seconds += run.seconds;
+        peak = std::max(peak, run.peakMiB);
+    }
+    if (fs::file_size(target / "scan.vxl") != PhantomScan::HeaderSize + 2ull * 512 * 512 * 400) {
+        state.SkipWithError("the tools unpacked the wrong size");
+    }
+    gFloorSeconds = seconds / static_cast<double>(state.iterations());
+    Report(state, peak);
+}
+
+// ---- Ours: Compression::DecryptDecompressFolder ----
 
 void BM_DecryptDecompressFolder(benchmark::State& state) {
     const Fixture& f = TheFixture();
     const fs::path target = f.folder / "ours";
-    double peak = 0;
+    double peak = 0, seconds = 0;
     for (auto _ : state) {
         fs::remove_all(target);
         const Run run = InChild(
             [&] { Tavrisk::Api::Compression::DecryptDecompressFolder(f.package, f.key, f.iv, target); });
         state.SetIterationTime(run.seconds);
+        seconds += run.seconds;
         peak = std::max(peak, run.peakMiB);
     }
     if (fs::file_size(target / "scan.vxl") != PhantomScan::HeaderSize + 2ull * 512 * 512 * 400) {
         state.SkipWithError("the unpacked scan has the wrong size");
     }
     Report(state, peak);
-}
-
-void BM_OpensslThenUnzip(benchmark::State& state) {
-    const Fixture& f = TheFixture();
-    const fs::path zip = f.folder / "tools.zip";
-    const fs::path target = f.folder / "tools";
-    double peak = 0, opensslPeak = 0, unzipPeak = 0;
-    for (auto _ : state) {
-        fs::remove_all(target);
-        fs::remove(zip);
-        const Run decrypt = Tool({"openssl", "enc", "-d", "-aes-256-cbc", "-K", f.keyHex, "-iv", f.ivHex,
-                                  "-in", f.package.string(), "-out", zip.string()});
-        const Run unpack = Tool({"unzip", "-o", "-q", zip.string(), "-d", target.string()});
-        state.SetIterationTime(decrypt.seconds + unpack.seconds);
-        opensslPeak = std::max(opensslPeak, decrypt.peakMiB);
-        unzipPeak = std::max(unzipPeak, unpack.peakMiB);
-        peak = std::max({peak, decrypt.peakMiB, unpack.peakMiB});
+    if (gFloorSeconds > 0) {
+        state.counters["floor_ms"] = gFloorSeconds * 1000;
+        state.counters["time_per_floor"] = seconds / static_cast<double>(state.iterations()) / gFloorSeconds;
     }
-    Report(state, peak);
-    state.counters["openssl_MiB"] = opensslPeak;
-    state.counters["unzip_MiB"] = unzipPeak;
 }
 
+BENCHMARK(BM_OpensslPipedToBsdtar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DecryptDecompressFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpensslThenUnzip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

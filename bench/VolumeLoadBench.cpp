@@ -1,12 +1,14 @@
 // Loading a 512 x 512 x 512 phantom scan (256 MiB of half floats) from the page cache into its 3D texture,
-// beside the floor that the driver sets: the same file read whole into a plain buffer and handed to one
-// glTexImage3D.
+// beside two floors measured in the same run: `cat` of the file (reading it, nothing more), and the plain
+// way to the driver (the file read whole into a buffer and handed to one glTexImage3D). Then `tavrisk view`
+// of the same file end to end (when the executable stands beside this bench), against `cat`.
 //
-// Both run in this process, on the one GL context, one after the other; the file is read once beforehand so
-// that both find it in the page cache. Time is wall time up to glFinish. Memory is the peak resident size
-// (VmHWM, reset through /proc/self/clear_refs before each run) above the resident size just before the run,
-// which already holds the GL context. Goals: the load at most 1.2 times the floor's time, and its peak at
-// most 2.1 times the voxel data.
+// The loads run in this process, on the one GL context, one after the other; the file is read once
+// beforehand so that every run finds it in the page cache. Time is wall time up to glFinish. Memory is the
+// peak resident size (VmHWM, reset through /proc/self/clear_refs before each run) above the resident size
+// just before the run, which already holds the GL context; for `tavrisk view` it is the whole process's peak
+// (ru_maxrss). Goals: the load no slower than the plain way, and the peak of `tavrisk view` at most 1.3
+// times the voxel data.
 #include <GLES3/gl32.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchProcess.h"
 #include "engine/async/Dispatcher.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/GraphicsContext.h"
@@ -101,6 +104,7 @@ Fixture& TheFixture() {
 }
 
 double gFloorSeconds = 0;
+double gCatSeconds = 0;
 
 void Report(benchmark::State& state, double seconds, double baselineMiB, double peakMiB) {
     state.SetIterationTime(seconds);
@@ -109,7 +113,20 @@ void Report(benchmark::State& state, double seconds, double baselineMiB, double 
     state.counters["voxel_data_MiB"] = kVoxelBytes / kMiB;
 }
 
-// ---- The floor: read the whole file, one glTexImage3D ----
+// ---- The first floor: cat of the file ----
+
+void BM_CatOfTheFile(benchmark::State& state) {
+    const Fixture& f = TheFixture();
+    double seconds = 0;
+    for (auto _ : state) {
+        const Bench::Run run = Bench::Tool({"sh", "-c", "cat \"$0\" > /dev/null", f.file.string()});
+        state.SetIterationTime(run.seconds);
+        seconds += run.seconds;
+    }
+    gCatSeconds = seconds / static_cast<double>(state.iterations());
+}
+
+// ---- The second floor: read the whole file, one glTexImage3D ----
 
 void BM_ReadWholeThenTexImage3D(benchmark::State& state) {
     const Fixture& f = TheFixture();
@@ -175,11 +192,40 @@ void BM_VXL2VolumeLoadFile(benchmark::State& state) {
             Report(state, seconds, baseline, peak);
             if (gFloorSeconds > 0)
                 state.counters["time_per_floor"] = seconds / gFloorSeconds;
+            if (gCatSeconds > 0)
+                state.counters["time_per_cat"] = seconds / gCatSeconds;
         }
     }
 }
 
+// ---- tavrisk view, end to end ----
+
+void BM_TavriskView(benchmark::State& state) {
+    const Fixture& f = TheFixture();
+    const fs::path tavrisk = fs::read_symlink("/proc/self/exe").parent_path() / "tavrisk";
+    if (!fs::exists(tavrisk)) {
+        state.SkipWithError("no tavrisk executable beside the bench");
+        return;
+    }
+    double seconds = 0, peak = 0;
+    for (auto _ : state) {
+        const Bench::Run run =
+            Bench::Tool({"sh", "-c", "\"$0\" view \"$1\" --out \"$2\" > /dev/null", tavrisk.string(),
+                         f.file.string(), (f.folder / "views").string()});
+        state.SetIterationTime(run.seconds);
+        seconds += run.seconds;
+        peak = std::max(peak, run.peakMiB);
+    }
+    seconds /= static_cast<double>(state.iterations());
+    state.counters["peak_MiB"] = peak;
+    state.counters["peak_per_voxel_data"] = peak * kMiB / kVoxelBytes;
+    if (gCatSeconds > 0)
+        state.counters["time_per_cat"] = seconds / gCatSeconds;
+}
+
+BENCHMARK(BM_CatOfTheFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadWholeThenTexImage3D)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_VXL2VolumeLoadFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TavriskView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <iostream>
 #include <random>
 #include <string>
-#include <thread>
 #include <variant>
 
 #include "engine/async/Dispatcher.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/Camera.h"
@@ -162,12 +162,16 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const std::string& 
         viewer.FollowScanOrientation();
     });
 
+    // Scene time is stepped a frame at a time rather than waited for: the loader's short wait before a load
+    // is scene time, and nothing here needs real time to pass.
+    auto clock = std::make_shared<Engine::ManualClock>(Engine::Clock::Current().Now());
+    Engine::Clock::Install(clock);
     scene.Begin();
     OpenScan(viewer, file, std::cerr);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!VolumeComponent::active() && !failed && std::chrono::steady_clock::now() < limit) {
+        clock->Advance(1.0 / 60.0);
         scene.RunFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!VolumeComponent::active())
         return false;

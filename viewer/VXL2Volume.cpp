@@ -192,11 +192,21 @@ int VXL2Volume::Read(const std::string& fName) {
         return 0;
     }
 
-    file.AdviseSequential(HeaderSize, voxelBytes);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(voxelBytes));
-    if (!file.ReadExactly(bytes.data(), voxelBytes))
+    if (texture->byteSize() != voxelBytes) {
+        LogTextureRefused(DcmInfo);
         return 0;
-    if (!texture->SetPixelData(std::move(bytes))) {
+    }
+    // The voxels go from the file to the device a few layers at a time, so the volume is never held in
+    // memory beside the device's copy of it.
+    file.AdviseSequential(HeaderSize, voxelBytes);
+    bool readFailed = false;
+    const bool loaded = texture->LoadPixelData([&](std::uint8_t* into, std::size_t size) {
+        readFailed = !file.ReadExactly(into, size);
+        return !readFailed;
+    });
+    if (readFailed)
+        return 0;
+    if (!loaded) {
         LogTextureRefused(DcmInfo);
         return 0;
     }

@@ -13,8 +13,9 @@
 // data, also gets), voxel sizes that are not finite or whose extent (count x size) overflows a float
 // (logged), a file shorter than its header and its 2 x nx x ny x nz voxel bytes, and a data part (everything
 // after the header) of 2 GiB or more. Nothing beyond the file's size is ever read. Only the voxel bytes are
-// read; bytes after them are ignored. The voxel buffer is moved into the texture and let go once it is
-// uploaded, so no CPU copy stays behind.
+// read; bytes after them are ignored. With a graphics context the voxels are read a few layers at a time
+// straight into the upload's buffer (never cleared first, never copied on the way), so the volume is never
+// held in memory beside the device's copy and no CPU copy stays behind.
 //
 // Main thread only (the upload needs the graphics context).
 #pragma once

@@ -1,17 +1,19 @@
 #include "engine/async/Dispatcher.h"
 
-#include "engine/core/Log.h"
-
 #include <cassert>
+#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "engine/core/Log.h"
+
 namespace Engine {
 namespace {
 std::mutex queueMutex;
+std::condition_variable queued;
 std::deque<std::function<void()>> queue;
 std::mutex threadMutex;
 std::thread::id mainId = std::this_thread::get_id();
@@ -28,8 +30,21 @@ bool Dispatcher::IsMainThread() {
 }
 
 void Dispatcher::PostToMain(std::function<void()> work) {
-    std::lock_guard lock(queueMutex);
-    queue.push_back(std::move(work));
+    bool wasEmpty = false;
+    {
+        std::lock_guard lock(queueMutex);
+        wasEmpty = queue.empty();
+        queue.push_back(std::move(work));
+    }
+    // A queue that held work already has woken the main thread, or will be drained anyway.
+    if (wasEmpty)
+        queued.notify_one();
+}
+
+bool Dispatcher::WaitForWork(std::chrono::steady_clock::duration timeout) {
+    assert(IsMainThread());
+    std::unique_lock lock(queueMutex);
+    return queued.wait_for(lock, timeout, [] { return !queue.empty(); });
 }
 
 std::size_t Dispatcher::DrainMain() {

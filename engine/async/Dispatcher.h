@@ -4,6 +4,7 @@
 // when the tests' run-until helpers drain it). The thread that calls `BindMainThread` is the main thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -17,6 +18,10 @@ public:
 
     // Queues `work` for the next drain. Any thread.
     static void PostToMain(std::function<void()> work);
+
+    // Blocks the main thread until work is queued or `timeout` has passed, so that a loop with nothing to do
+    // but wait for workers sleeps instead of polling; true when work is waiting. Main thread only.
+    static bool WaitForWork(std::chrono::steady_clock::duration timeout);
 
     // Runs the work queued before this call, in order; work queued while it runs waits for the next drain.
     // An item that throws is written to the log and the others still run. Main thread only. Returns how many

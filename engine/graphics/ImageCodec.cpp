@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
-
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -163,11 +162,11 @@ std::vector<std::uint8_t> ImageCodec::EncodePng(const ImageData& image) {
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = kFormats[image.channels];
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return {};
-    }
+    // Encoded once, into room for the largest PNG this image can make (libpng's bound), then cut to size;
+    // asking libpng for the size first would encode it twice. Pictures are written for people to look at
+    // at once, so speed goes before the last few per cent of size.
+    png.flags = PNG_IMAGE_FLAG_FAST;
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
     std::vector<std::uint8_t> out(size);
     if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), 0, nullptr)) {
         png_image_free(&png);

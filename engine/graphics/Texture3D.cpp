@@ -2,6 +2,7 @@
 
 #include <GLES3/gl32.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -39,6 +40,61 @@ bool Texture3D::SetPixelData(std::vector<std::uint8_t> bytes) {
         return false;
     pixels_ = std::move(bytes);
     dirty_ = true;
+    return true;
+}
+
+bool Texture3D::LoadPixelData(const std::function<bool(std::uint8_t* into, std::size_t size)>& read,
+                              std::size_t pieceBytes) {
+    if (KeepsCpuCopy() || !GraphicsContext::Available()) {
+        std::vector<std::uint8_t> bytes(byteSize());
+        if (!read(bytes.data(), bytes.size()))
+            return false;
+        return SetPixelData(std::move(bytes));
+    }
+    std::vector<std::uint8_t>().swap(pixels_);
+    if (!texture_)
+        texture_ = GLObject::Make(GLKind::Texture);
+    glBindTexture(GL_TEXTURE_3D, texture_.get());
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const GLFormat gl = GLFormatOf(format_);
+    const auto refuse = [&](const std::string& why) {
+        Log::Write("Texture3D(" + std::to_string(width_) + ", " + std::to_string(height_) + ", " +
+                   std::to_string(depth_) + ", " + std::string(ToString(format_)) + ") " + why);
+        texture_.Reset();
+        failed_ = true;
+        dirty_ = false;
+        return false;
+    };
+    glTexImage3D(GL_TEXTURE_3D, 0, static_cast<GLint>(gl.internalFormat), width_, height_, depth_, 0,
+                 gl.format, gl.type, nullptr);
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+        return refuse("upload refused (GL error " + std::to_string(error) + ")");
+
+    const std::size_t layerBytes =
+        static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * BytesPerTexel(format_);
+    const int layersPerPiece = static_cast<int>(
+        std::clamp<std::size_t>(pieceBytes / layerBytes, 1, static_cast<std::size_t>(depth_)));
+    // Every byte of it is written by `read` before it is used.
+    const std::unique_ptr<std::uint8_t[]> piece =
+        std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(layersPerPiece) * layerBytes);
+    for (int z = 0; z < depth_; z += layersPerPiece) {
+        const int layers = std::min(layersPerPiece, depth_ - z);
+        if (!read(piece.get(), static_cast<std::size_t>(layers) * layerBytes)) {
+            texture_.Reset();
+            failed_ = true;
+            dirty_ = false;
+            return false;
+        }
+        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, z, width_, height_, layers, gl.format, gl.type, piece.get());
+    }
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR)
+        return refuse("upload refused (GL error " + std::to_string(error) + ")");
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, 0);
+    ApplySwizzle(GL_TEXTURE_3D, format_);
+    ApplySamplerParameters(GL_TEXTURE_3D);
+    dirty_ = false;
+    failed_ = false;
     return true;
 }
 

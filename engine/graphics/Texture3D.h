@@ -9,12 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
-#include "engine/math/Color.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Texture.h"
+#include "engine/math/Color.h"
 
 namespace Engine {
 
@@ -38,6 +39,16 @@ public:
     // Takes the texel bytes of the whole volume (moved in, no copy); false, and nothing taken, unless it
     // holds exactly byteSize() bytes.
     bool SetPixelData(std::vector<std::uint8_t> bytes);
+    // Fills the whole volume from `read`, which is called in order for consecutive whole layers (x fastest,
+    // then y, then z) and must fill each piece it is given completely, or return false to stop the load.
+    // With a context, the device's storage is made first and each piece goes to it as it is read, through one
+    // buffer of at most `pieceBytes` (at least one layer) whose memory is never cleared first, so the volume
+    // is never held in memory beside the device's copy; the formats that keep a CPU copy, and a texture
+    // without a context, read into that copy instead (uploaded by Apply or at first use). False when `read`
+    // stopped or the device refused the texture; then the texture holds nothing.
+    static constexpr std::size_t kDefaultPieceBytes = 16u << 20;
+    bool LoadPixelData(const std::function<bool(std::uint8_t* into, std::size_t size)>& read,
+                       std::size_t pieceBytes = kDefaultPieceBytes);
     // Uploads the data to the device now when a context exists (else at first use) and then lets the CPU copy
     // go for RHalf and RFloat. False when the device refuses the upload (out of memory).
     bool Apply();

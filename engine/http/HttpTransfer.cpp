@@ -1,5 +1,3 @@
-#include "engine/http/detail/Transfer.h"
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -9,6 +7,7 @@
 #include "engine/http/HttpError.h"
 #include "engine/http/TextRules.h"
 #include "engine/http/detail/HttpTransport.h"
+#include "engine/http/detail/Transfer.h"
 #include "engine/http/detail/TransportThread.h"
 
 namespace Engine::Http::Detail {
@@ -18,6 +17,7 @@ using namespace TextRules;
 
 // The reader may fall this far behind before the transfer pauses; it resumes once half of it is read.
 constexpr std::size_t kBodyBufferLimit = 1 << 20;
+constexpr long kReceiveBuffer = 256 * 1024;
 constexpr int kMaxRedirects = 50;
 
 std::exception_ptr CurlError(CURLcode code) {
@@ -119,7 +119,7 @@ Task<std::size_t> Transfer::Read(void* buffer, std::size_t size) {
             return Task<std::size_t>::FromException(bodyError_);
         return Task<std::size_t>::FromResult(std::size_t{0});
     }
-    pending_.emplace(PendingRead{static_cast<unsigned char*>(buffer), size, {}});
+    pending_.emplace(PendingRead{static_cast<unsigned char*>(buffer), size, 0, {}});
     return pending_->done.Task();
 }
 
@@ -165,6 +165,8 @@ bool Transfer::Configure(CURL* easy) {
     set(CURLOPT_FOLLOWLOCATION, 0L);  // redirects are judged here, see OnHeadEnd
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(CURLOPT_NOSIGNAL, 1L);
+    // Large receives: a body then costs a few callbacks and hand-offs to its reader per megabyte.
+    set(CURLOPT_BUFFERSIZE, kReceiveBuffer);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_CONNECTTIMEOUT_MS,
@@ -322,8 +324,12 @@ void Transfer::Finish(CURLM* multi, std::exception_ptr error) {
         send_.reset();
     }
     if (pending) {
-        ThreadPool::Post([done = pending->done, error] {
-            if (error)
+        // Bytes already in the reader's buffer are its result; the end or the failure comes with the next
+        // read.
+        ThreadPool::Post([done = pending->done, error, filled = pending->filled] {
+            if (filled > 0)
+                done.TrySetResult(filled);
+            else if (error)
                 done.TrySetException(error);
             else
                 done.TrySetResult(std::size_t{0});
@@ -475,11 +481,16 @@ size_t Transfer::OnBody(const char* data, size_t size) {
         if (released_ || !headersDelivered_)
             return 0;
         if (pending_ && BufferedLocked() == 0) {
-            given = std::min(size, pending_->size);
-            std::memcpy(pending_->data, data, given);
+            // Straight into the reader's buffer. A read completes once it is full, or at the end of the
+            // transport's round (FlushRead) with what arrived in it, so it never waits for bytes to come.
+            given = std::min(size, pending_->size - pending_->filled);
+            std::memcpy(pending_->data + pending_->filled, data, given);
+            pending_->filled += given;
             buffer_.append(data + given, size - given);
-            done = std::move(pending_);
-            pending_.reset();
+            if (pending_->filled == pending_->size) {
+                done = std::move(pending_);
+                pending_.reset();
+            }
         } else if (BufferedLocked() >= kBodyBufferLimit) {
             // libcurl keeps these bytes and offers them again once the transfer is resumed.
             paused_ = true;
@@ -490,8 +501,21 @@ size_t Transfer::OnBody(const char* data, size_t size) {
     }
     receivedBytes_ += size;
     if (done)
-        ThreadPool::Post([completion = done->done, given] { completion.TrySetResult(given); });
+        ThreadPool::Post(
+            [completion = done->done, filled = done->filled] { completion.TrySetResult(filled); });
     return size;
+}
+
+void Transfer::FlushRead() {
+    std::optional<PendingRead> done;
+    {
+        std::lock_guard lock(mutex_);
+        if (!pending_ || pending_->filled == 0)
+            return;
+        done = std::move(pending_);
+        pending_.reset();
+    }
+    ThreadPool::Post([completion = done->done, filled = done->filled] { completion.TrySetResult(filled); });
 }
 
 HttpErrorKind KindOfCurlCode(int code) {

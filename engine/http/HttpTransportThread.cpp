@@ -1,5 +1,3 @@
-#include "engine/http/detail/TransportThread.h"
-
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -9,6 +7,7 @@
 #include "engine/http/HttpError.h"
 #include "engine/http/detail/HttpTransport.h"
 #include "engine/http/detail/Transfer.h"
+#include "engine/http/detail/TransportThread.h"
 
 namespace Engine::Http::Detail {
 
@@ -93,6 +92,8 @@ void Transport::Loop() {
             if (it != running.end() && !(*it)->Done(multi_, code))
                 running.erase(it);
         }
+        for (auto& transfer : running)
+            transfer->FlushRead();
         {
             std::lock_guard lock(mutex_);
             active_.store(running.size() + incoming_.size());

@@ -2,7 +2,11 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <ios>
 #include <memory>
 #include <string>
 
@@ -218,6 +222,126 @@ std::vector<std::uint8_t> Encryption::Encrypt(std::span<const std::uint8_t> data
     }
     cipher.resize(written + static_cast<std::size_t>(produced));
     return cipher;
+}
+
+// ---- Random access to a package's plaintext ----
+
+namespace {
+
+// Ciphertext decrypted per step: large enough that the cipher runs at full speed, small enough to keep the
+// memory of an unpacking flat.
+constexpr std::size_t kWindow = 1 << 20;
+
+void ReadFully(int fd, std::uint8_t* out, std::size_t length, std::uint64_t offset) {
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, out, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            throw std::ios_base::failure("The package file could not be read.");
+        }
+        out += got;
+        offset += static_cast<std::uint64_t>(got);
+        length -= static_cast<std::size_t>(got);
+    }
+}
+
+}  // namespace
+
+struct CbcFileReader::State {
+    int fd;
+    Secret iv;
+    CipherContext context;
+    std::vector<std::uint8_t> cipher;
+    std::vector<std::uint8_t> plain;
+    // The plaintext in `plain`: its offset (a block boundary) and length. The context has decrypted up to
+    // the window's end, so the next window in order goes on from there.
+    std::uint64_t windowStart = 0;
+    std::size_t windowLength = 0;
+    bool chained = false;
+};
+
+CbcFileReader::CbcFileReader(int fd, std::uint64_t cipherSize, std::string_view encodedKey,
+                             std::string_view encodedIV)
+    : cipherSize_(cipherSize) {
+    const Secret key{Encryption::FromBase64(encodedKey, "key")};
+    Secret iv{Encryption::FromBase64(encodedIV, "initialisation vector")};
+    CipherContext context = MakeContext(false, key.bytes, iv.bytes);
+    CheckWholeBlocks(static_cast<std::size_t>(cipherSize));
+    // Blocks are decrypted as they are asked for; the padding is looked at here, once.
+    EVP_CIPHER_CTX_set_padding(context.get(), 0);
+    state_ = std::make_unique<State>(State{fd, std::move(iv), std::move(context), {}, {}});
+    state_->cipher.resize(std::min<std::uint64_t>(kWindow, cipherSize));
+    state_->plain.resize(state_->cipher.size());
+
+    Fill(cipherSize / kBlock - 1);
+    const std::uint8_t* last = state_->plain.data();
+    const std::uint8_t padding = last[kBlock - 1];
+    bool valid = padding >= 1 && padding <= kBlock;
+    for (std::size_t i = kBlock - std::min<std::size_t>(padding, kBlock); valid && i < kBlock; ++i) {
+        valid = last[i] == padding;
+    }
+    if (!valid) {
+        throw DecryptionError(
+            "The padding check failed: the key or initialisation vector is wrong, or the data is damaged.");
+    }
+    plainSize_ = cipherSize - padding;
+}
+
+CbcFileReader::~CbcFileReader() {
+    if (state_) {
+        OPENSSL_cleanse(state_->plain.data(), state_->plain.size());
+    }
+}
+
+void CbcFileReader::Fill(std::uint64_t block) {
+    State& s = *state_;
+    const std::uint64_t offset = block * kBlock;
+    if (!(s.chained && offset == s.windowStart + s.windowLength)) {
+        // CBC: the block before is this block's initialisation vector.
+        std::uint8_t previous[kBlock];
+        if (block == 0) {
+            std::copy(s.iv.bytes.begin(), s.iv.bytes.end(), previous);
+        } else {
+            ReadFully(s.fd, previous, kBlock, offset - kBlock);
+        }
+        s.chained = false;
+        if (EVP_DecryptInit_ex(s.context.get(), nullptr, nullptr, nullptr, previous) != 1) {
+            throw DecryptionError("The data could not be decrypted.");
+        }
+    }
+    const auto length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(s.cipher.size(), cipherSize_ - offset));
+    ReadFully(s.fd, s.cipher.data(), length, offset);
+    s.windowLength = 0;
+    const std::size_t produced = Update(s.context.get(), s.plain.data(), s.cipher.data(), length);
+    if (produced != length) {
+        throw DecryptionError("The data could not be decrypted.");
+    }
+    s.windowStart = offset;
+    s.windowLength = length;
+    s.chained = true;
+}
+
+std::size_t CbcFileReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) {
+    if (offset >= plainSize_) {
+        return 0;
+    }
+    length = static_cast<std::size_t>(std::min<std::uint64_t>(length, plainSize_ - offset));
+    std::size_t done = 0;
+    while (done < length) {
+        State& s = *state_;
+        const std::uint64_t at = offset + done;
+        if (at < s.windowStart || at >= s.windowStart + s.windowLength) {
+            Fill(at / kBlock);
+        }
+        const auto from = static_cast<std::size_t>(at - s.windowStart);
+        const std::size_t count = std::min(length - done, s.windowLength - from);
+        std::copy_n(s.plain.data() + from, count, out + done);
+        done += count;
+    }
+    return done;
 }
 
 }  // namespace Tavrisk::Api

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,38 @@ public:
     // Strict standard Base64: length a multiple of four, padding only at the end; std::invalid_argument
     // otherwise. `what` names the value in the error message ("key", "initialisation vector").
     static std::vector<std::uint8_t> FromBase64(std::string_view text, std::string_view what = "text");
+};
+
+// Random access to the plaintext of a package file without decrypting it whole: CBC decrypts any block from
+// the ciphertext block before it (the IV before the first), so a read at any offset decrypts from the block
+// that holds it, and reads that follow each other go on without starting again. The padding is checked when
+// the reader is made, from the last block alone, so a wrong key is found before anything is read or written.
+// Memory stays at two chunks of 1 MiB whatever the file's size. Never reads past the size the file had when
+// it was opened; the caller keeps the descriptor open. One thread at a time.
+//
+// Failures: as Encryption::Decrypt (std::invalid_argument for key or IV, DecryptionError for data that is
+// not whole blocks or fails the padding check); std::ios_base::failure when the file cannot be read (it
+// shrank or failed).
+class CbcFileReader {
+public:
+    CbcFileReader(int fd, std::uint64_t cipherSize, std::string_view encodedKey, std::string_view encodedIV);
+    ~CbcFileReader();
+    CbcFileReader(const CbcFileReader&) = delete;
+    CbcFileReader& operator=(const CbcFileReader&) = delete;
+
+    // Bytes of plaintext (the padding removed).
+    std::uint64_t size() const { return plainSize_; }
+    // Copies up to `length` bytes of plaintext from `offset` into `out`; fewer only at the end.
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t length);
+
+private:
+    struct State;
+    // Decrypts the chunk that starts at block `block` into the window.
+    void Fill(std::uint64_t block);
+
+    std::unique_ptr<State> state_;
+    std::uint64_t cipherSize_;
+    std::uint64_t plainSize_ = 0;
 };
 
 }  // namespace Tavrisk::Api

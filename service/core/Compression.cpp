@@ -1,8 +1,5 @@
 #include "service/core/Compression.h"
 
-#include "service/core/ApiEncryption.h"
-#include "service/core/PackageSettings.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,14 +12,18 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <istream>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <span>
-#include <streambuf>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "service/core/ApiEncryption.h"
+#include "service/core/Inflater.h"
+#include "service/core/PackageSettings.h"
 
 namespace Tavrisk::Api {
 
@@ -30,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Entries are copied in chunks of this size.
-constexpr std::size_t kCopyBuffer = 4096;
 // Scan data is the user's alone.
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
@@ -91,65 +90,136 @@ std::string Shown(std::string_view name) {
     return "\"" + shown + "\"";
 }
 
-// ---- Raw names from the central directory ----
+// ---- The archive's bytes, read where they are needed ----
 
-std::uint64_t Le(std::span<const std::uint8_t> data, std::size_t at, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-        value = (value << 8) | data[at + static_cast<std::size_t>(i)];
+// An archive read by offset: the decrypted package or bytes in memory. Reads give fewer bytes only at the
+// end.
+class ArchiveBytes {
+public:
+    virtual ~ArchiveBytes() = default;
+    virtual std::uint64_t Size() const = 0;
+    virtual std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) = 0;
+};
+
+class MemoryBytes : public ArchiveBytes {
+public:
+    explicit MemoryBytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) override {
+        if (offset >= bytes_.size()) {
+            return 0;
+        }
+        const std::size_t count =
+            std::min<std::size_t>(length, bytes_.size() - static_cast<std::size_t>(offset));
+        std::memcpy(out, bytes_.data() + offset, count);
+        return count;
     }
-    return value;
-}
 
-// Whether `length` bytes from `at` lie inside `data`. Written so that no sum can wrap, whatever offsets an
-// archive claims.
-bool Fits(std::span<const std::uint8_t> data, std::uint64_t at, std::uint64_t length) {
-    return at <= data.size() && length <= data.size() - at;
-}
+private:
+    std::span<const std::uint8_t> bytes_;
+};
 
-bool HasSignature(std::span<const std::uint8_t> data, std::uint64_t at, std::uint32_t signature) {
-    return Fits(data, at, 4) && Le(data, static_cast<std::size_t>(at), 4) == signature;
-}
+class PackageBytes : public ArchiveBytes {
+public:
+    explicit PackageBytes(CbcFileReader& reader) : reader_(reader) {}
+    std::uint64_t Size() const override { return reader_.size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) override {
+        return reader_.ReadAt(offset, out, length);
+    }
+
+private:
+    CbcFileReader& reader_;
+};
+
+// Small records of the archive read through one window, so that walking the central directory reads each
+// part once whatever the package's size.
+class Records {
+public:
+    explicit Records(ArchiveBytes& bytes) : bytes_(bytes), size_(bytes.Size()) {}
+
+    std::uint64_t size() const { return size_; }
+
+    // Whether `length` bytes from `at` lie inside the archive. Written so that no sum can wrap, whatever
+    // offsets an archive claims.
+    bool Fits(std::uint64_t at, std::uint64_t length) const { return at <= size_ && length <= size_ - at; }
+
+    // The `length` bytes at `at` (they must fit, and be at most 64 KiB), valid until the next call.
+    const std::uint8_t* At(std::uint64_t at, std::size_t length) {
+        if (at < start_ || at + length > start_ + window_.size()) {
+            // A quarter of the window before `at`, so that a walk backwards reloads it seldom too.
+            std::uint64_t start = at - std::min<std::uint64_t>(at, kWindow / 4);
+            const std::uint64_t span = std::min<std::uint64_t>(kWindow, size_);
+            start = std::min(start, size_ - span);
+            window_.resize(static_cast<std::size_t>(span));
+            if (bytes_.ReadAt(start, window_.data(), window_.size()) != window_.size()) {
+                throw ArchiveError("The archive could not be read.");
+            }
+            start_ = start;
+        }
+        return window_.data() + (at - start_);
+    }
+
+    std::uint64_t Le(std::uint64_t at, int bytes) {
+        const std::uint8_t* p = At(at, static_cast<std::size_t>(bytes));
+        std::uint64_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) {
+            value = (value << 8) | p[i];
+        }
+        return value;
+    }
+
+    bool HasSignature(std::uint64_t at, std::uint32_t signature) {
+        return Fits(at, 4) && Le(at, 4) == signature;
+    }
+
+private:
+    static constexpr std::size_t kWindow = 256 * 1024;
+    ArchiveBytes& bytes_;
+    std::uint64_t size_;
+    std::uint64_t start_ = 0;
+    std::vector<std::uint8_t> window_;
+};
+
+// ---- Raw names from the central directory ----
 
 // libzip hands names out as C strings and turns a NUL inside a name into a blank, so the names are read here
 // from the central directory as stored, only to refuse the ones that carry a NUL. The end record nearest the
 // end of the archive is taken (as a reader scanning backwards finds it); an archive whose records do not hold
 // together, such as one whose comment hides a second end record, is refused as damaged rather than read two
 // ways.
-std::vector<std::string> StoredNames(std::span<const std::uint8_t> zip) {
+std::vector<std::string> StoredNames(ArchiveBytes& bytes) {
     const ArchiveError damaged("The archive's central directory is damaged.");
     constexpr std::uint32_t kEnd = 0x06054b50, kEnd64 = 0x06064b50, kLocator64 = 0x07064b50,
                             kCentral = 0x02014b50;
     constexpr std::uint64_t kEndSize = 22, kLocatorSize = 20, kEnd64Size = 56, kCentralSize = 46;
+    Records zip(bytes);
     if (zip.size() < kEndSize) {
         throw damaged;
     }
     std::uint64_t end = zip.size() - kEndSize;
     const std::uint64_t lowest = zip.size() >= kEndSize + 0xFFFF ? zip.size() - kEndSize - 0xFFFF : 0;
-    while (!HasSignature(zip, end, kEnd)) {
+    while (!zip.HasSignature(end, kEnd)) {
         if (end == lowest) {
             throw damaged;
         }
         --end;
     }
-    const auto e = static_cast<std::size_t>(end);
-    std::uint64_t count = Le(zip, e + 10, 2);
-    std::uint64_t size = Le(zip, e + 12, 4);
-    std::uint64_t offset = Le(zip, e + 16, 4);
+    std::uint64_t count = zip.Le(end + 10, 2);
+    std::uint64_t size = zip.Le(end + 12, 4);
+    std::uint64_t offset = zip.Le(end + 16, 4);
     std::uint64_t record = end;
     if (count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
-        if (end < kLocatorSize || !HasSignature(zip, end - kLocatorSize, kLocator64)) {
+        if (end < kLocatorSize || !zip.HasSignature(end - kLocatorSize, kLocator64)) {
             throw damaged;
         }
-        record = Le(zip, static_cast<std::size_t>(end - kLocatorSize + 8), 8);
-        if (!Fits(zip, record, kEnd64Size) || record > end - kLocatorSize ||
-            !HasSignature(zip, record, kEnd64)) {
+        record = zip.Le(end - kLocatorSize + 8, 8);
+        if (!zip.Fits(record, kEnd64Size) || record > end - kLocatorSize ||
+            !zip.HasSignature(record, kEnd64)) {
             throw damaged;
         }
-        const auto r = static_cast<std::size_t>(record);
-        count = Le(zip, r + 32, 8);
-        size = Le(zip, r + 40, 8);
-        offset = Le(zip, r + 48, 8);
+        count = zip.Le(record + 32, 8);
+        size = zip.Le(record + 40, 8);
+        offset = zip.Le(record + 48, 8);
     }
     std::vector<std::string> names;
     if (count == 0) {
@@ -161,21 +231,20 @@ std::vector<std::string> StoredNames(std::span<const std::uint8_t> zip) {
     }
     // An archive with data in front of it records offsets from its own start.
     std::uint64_t at = offset;
-    if (!HasSignature(zip, at, kCentral) && size <= record) {
+    if (!zip.HasSignature(at, kCentral) && size <= record) {
         at = record - size;
     }
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (!Fits(zip, at, kCentralSize) || !HasSignature(zip, at, kCentral)) {
+        if (!zip.Fits(at, kCentralSize) || !zip.HasSignature(at, kCentral)) {
             throw damaged;
         }
-        const auto p = static_cast<std::size_t>(at);
-        const std::uint64_t nameLength = Le(zip, p + 28, 2);
-        const std::uint64_t extraLength = Le(zip, p + 30, 2);
-        const std::uint64_t commentLength = Le(zip, p + 32, 2);
-        if (!Fits(zip, at + kCentralSize, nameLength)) {
+        const std::uint64_t nameLength = zip.Le(at + 28, 2);
+        const std::uint64_t extraLength = zip.Le(at + 30, 2);
+        const std::uint64_t commentLength = zip.Le(at + 32, 2);
+        if (!zip.Fits(at + kCentralSize, nameLength)) {
             throw damaged;
         }
-        names.emplace_back(reinterpret_cast<const char*>(zip.data() + p + kCentralSize), nameLength);
+        names.emplace_back(reinterpret_cast<const char*>(zip.At(at + kCentralSize, nameLength)), nameLength);
         // `at` is inside the archive and the lengths are below 2^16 each: the sum cannot wrap.
         at += kCentralSize + nameLength + extraLength + commentLength;
     }
@@ -332,58 +401,221 @@ private:
     bool placed_ = false;
 };
 
-void WriteEntry(zip_t* archive, zip_uint64_t index, std::uint64_t declared, std::string_view name,
-                const std::vector<std::string>& components, int targetFolder, const fs::path& target) {
+// ---- The archive as libzip reads it ----
+
+// A seekable libzip source over ArchiveBytes. A failure of the bytes underneath (the package file shrank or
+// failed) is kept, so that it reaches the caller as itself rather than as libzip's read error.
+class ArchiveSource {
+public:
+    explicit ArchiveSource(ArchiveBytes& bytes) : bytes_(bytes) { zip_error_init(&error_); }
+    ~ArchiveSource() { zip_error_fini(&error_); }
+    ArchiveSource(const ArchiveSource&) = delete;
+    ArchiveSource& operator=(const ArchiveSource&) = delete;
+
+    static zip_int64_t Callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        return static_cast<ArchiveSource*>(self)->Handle(data, length, command);
+    }
+
+    // Rethrows what failed underneath, if anything did.
+    void RethrowFailure() const {
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+private:
+    zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                position_ = 0;
+                return 0;
+            case ZIP_SOURCE_READ:
+                try {
+                    const std::size_t got = bytes_.ReadAt(position_, static_cast<std::uint8_t*>(data),
+                                                          static_cast<std::size_t>(length));
+                    position_ += got;
+                    return static_cast<zip_int64_t>(got);
+                } catch (...) {
+                    failure_ = std::current_exception();
+                    zip_error_set(&error_, ZIP_ER_READ, EIO);
+                    return -1;
+                }
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                if (length < sizeof(zip_stat_t)) {
+                    zip_error_set(&error_, ZIP_ER_INVAL, 0);
+                    return -1;
+                }
+                auto* info = static_cast<zip_stat_t*>(data);
+                zip_stat_init(info);
+                info->size = bytes_.Size();
+                info->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&error_, data, length);
+            case ZIP_SOURCE_SEEK: {
+                const zip_int64_t at =
+                    zip_source_seek_compute_offset(position_, bytes_.Size(), data, length, &error_);
+                if (at < 0) {
+                    return -1;
+                }
+                position_ = static_cast<std::uint64_t>(at);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL:
+                return static_cast<zip_int64_t>(position_);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(
+                    ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+                    ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+            default:
+                zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+
+    ArchiveBytes& bytes_;
+    std::uint64_t position_ = 0;
+    zip_error_t error_;
+    std::exception_ptr failure_;
+};
+
+// What a file entry is: its name, the size it declares and how its data is stored.
+struct FileEntry {
+    zip_uint64_t index;
+    std::string_view name;
+    std::uint64_t declared;
+    bool deflated;
+    std::optional<std::uint32_t> crc;
+};
+
+// Copies out the data of one entry, never more than one byte past the size it declares: an entry that
+// yields more is damaged, and stops there instead of filling the disk. Deflated data is inflated here (ISA-L
+// where the build has it) and checked by its CRC-32 and size, as libzip checks the other methods it inflates
+// itself.
+class EntryCopier {
+public:
+    EntryCopier(zip_t* archive, const ArchiveSource& source) : archive_(archive), source_(source) {}
+
+    void Copy(const FileEntry& file, TemporaryFile& out, const fs::path& shown) {
+        const auto damaged = [&](const std::string& why) {
+            return ArchiveError("Archive entry " + Shown(file.name) + " is damaged: " + why);
+        };
+        const auto tooMuch = [&] {
+            return damaged("it holds more than the " + std::to_string(file.declared) + " bytes it declares.");
+        };
+        Entry entry(zip_fopen_index(archive_, file.index, file.deflated ? ZIP_FL_COMPRESSED : 0));
+        if (!entry) {
+            source_.RethrowFailure();
+            throw ArchiveError("Archive entry " + Shown(file.name) +
+                               " cannot be read: " + zip_strerror(archive_));
+        }
+        const auto read = [&](std::uint8_t* into, std::uint64_t wanted) {
+            const zip_int64_t got = zip_fread(entry.get(), into, wanted);
+            if (got < 0) {
+                source_.RethrowFailure();
+                throw damaged(zip_file_strerror(entry.get()));
+            }
+            return static_cast<std::size_t>(got);
+        };
+        output_.resize(kOutput);
+        std::uint64_t written = 0;
+        if (!file.deflated) {
+            while (true) {
+                const std::size_t got =
+                    read(output_.data(), std::min<std::uint64_t>(kOutput, file.declared - written + 1));
+                if (got == 0) {
+                    break;
+                }
+                if (got > file.declared - written) {
+                    throw tooMuch();
+                }
+                out.Write(output_.data(), got, shown);
+                written += got;
+            }
+        } else {
+            input_.resize(kInput);
+            Inflater inflater;
+            std::size_t inAt = 0, inLength = 0, filled = 0;
+            bool inputEnded = false;
+            while (true) {
+                if (inAt == inLength && !inputEnded) {
+                    inLength = read(input_.data(), kInput);
+                    inAt = 0;
+                    inputEnded = inLength == 0;
+                }
+                const std::uint64_t held = written + filled;
+                const std::size_t room = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(kOutput - filled, file.declared - held + 1));
+                const Inflater::Step step =
+                    inflater.Inflate(input_.data() + inAt, inLength - inAt, output_.data() + filled, room);
+                inAt += step.consumed;
+                filled += step.produced;
+                if (written + filled > file.declared) {
+                    throw tooMuch();
+                }
+                if (step.status == Inflater::Status::Invalid) {
+                    throw damaged("its compressed data is not valid.");
+                }
+                const bool finished = step.status == Inflater::Status::Finished;
+                if (filled == kOutput || (finished && filled > 0)) {
+                    out.Write(output_.data(), filled, shown);
+                    written += filled;
+                    filled = 0;
+                }
+                if (finished) {
+                    break;
+                }
+                if (inputEnded && step.produced == 0 && step.status == Inflater::Status::NeedsInput) {
+                    throw damaged("its compressed data ends early.");
+                }
+            }
+            if (file.crc && inflater.crc() != *file.crc) {
+                throw damaged("its CRC-32 does not match its data.");
+            }
+        }
+        if (written != file.declared) {
+            throw damaged("it holds fewer than the " + std::to_string(file.declared) + " bytes it declares.");
+        }
+    }
+
+private:
+    // Large reads and writes: a few system calls per megabyte, at a memory cost that does not grow.
+    static constexpr std::size_t kInput = 1 << 20;
+    static constexpr std::size_t kOutput = 4 << 20;
+
+    zip_t* archive_;
+    const ArchiveSource& source_;
+    std::vector<std::uint8_t> input_;
+    std::vector<std::uint8_t> output_;
+};
+
+void WriteEntry(EntryCopier& copier, const FileEntry& file, const std::vector<std::string>& components,
+                int targetFolder, const fs::path& target) {
     fs::path shown = target;
     FileDescriptor held;  // the innermost folder opened so far (none: the target itself)
     int folder = targetFolder;
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         shown /= components[i];
-        held = OpenFolder(folder, components[i], shown, name);
+        held = OpenFolder(folder, components[i], shown, file.name);
         folder = held.Get();
     }
     shown /= components.back();
-
-    Entry entry(zip_fopen_index(archive, index, 0));
-    if (!entry) {
-        throw ArchiveError("Archive entry " + Shown(name) + " cannot be read: " + zip_strerror(archive));
-    }
-    const auto damaged = [&](const std::string& why) {
-        return ArchiveError("Archive entry " + Shown(name) + " is damaged: " + why);
-    };
-    TemporaryFile file(folder, shown);
-    std::uint8_t buffer[kCopyBuffer];
-    // Never more than one byte past the declared size is asked for: an entry that yields more than it
-    // declares is damaged, and stops there instead of filling the disk.
-    std::uint64_t written = 0;
-    while (true) {
-        const std::uint64_t wanted = std::min<std::uint64_t>(sizeof buffer, declared - written + 1);
-        const zip_int64_t got = zip_fread(entry.get(), buffer, wanted);
-        if (got < 0) {
-            throw damaged(zip_file_strerror(entry.get()));
-        }
-        if (got == 0) {
-            break;
-        }
-        if (static_cast<std::uint64_t>(got) > declared - written) {
-            throw damaged("it holds more than the " + std::to_string(declared) + " bytes it declares.");
-        }
-        file.Write(buffer, static_cast<std::size_t>(got), shown);
-        written += static_cast<std::uint64_t>(got);
-    }
-    if (written != declared) {
-        throw damaged("it holds fewer than the " + std::to_string(declared) + " bytes it declares.");
-    }
-    file.Place(components.back(), shown);
+    TemporaryFile out(folder, shown);
+    copier.Copy(file, out, shown);
+    out.Place(components.back(), shown);
 }
 
-Archive OpenArchive(std::span<const std::uint8_t> zip) {
+Archive OpenArchive(ArchiveSource& bytes) {
     // Opened with libzip's stricter checks; an archive that holds two entries of one name fails those alone,
     // and is read without them, so that the later entry replaces the earlier file.
     for (const int flags : {ZIP_RDONLY | ZIP_CHECKCONS, ZIP_RDONLY}) {
         zip_error_t error;
         zip_error_init(&error);
-        Source source(zip_source_buffer_create(zip.data(), zip.size(), 0, &error));
+        Source source(zip_source_function_create(ArchiveSource::Callback, &bytes, &error));
         if (!source) {
             zip_error_fini(&error);
             throw std::bad_alloc();
@@ -397,19 +629,13 @@ Archive OpenArchive(std::span<const std::uint8_t> zip) {
         const int code = zip_error_code_zip(&error);
         const std::string why = zip_error_strerror(&error);
         zip_error_fini(&error);
+        bytes.RethrowFailure();
         if (code != ZIP_ER_EXISTS || !(flags & ZIP_CHECKCONS)) {
             throw ArchiveError("The package is not a readable ZIP archive: " + why);
         }
     }
     throw ArchiveError("The package is not a readable ZIP archive.");
 }
-
-// What a file entry is: its name and the size it declares.
-struct FileEntry {
-    zip_uint64_t index;
-    std::string_view name;
-    std::uint64_t declared;
-};
 
 // The declared sizes must fit both the largest unpacked package allowed and the target's free space; checked
 // before the first byte is written.
@@ -435,11 +661,10 @@ void CheckRoom(std::uint64_t total, const fs::path& target) {
     }
 }
 
-}  // namespace
-
-void Compression::Unpack(std::span<const std::uint8_t> zip, const fs::path& target) {
-    Archive archive = OpenArchive(zip);
-    const std::vector<std::string> stored = StoredNames(zip);
+void UnpackArchive(ArchiveBytes& bytes, const fs::path& target) {
+    ArchiveSource source(bytes);
+    Archive archive = OpenArchive(source);
+    const std::vector<std::string> stored = StoredNames(bytes);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0 || static_cast<std::uint64_t>(count) != stored.size()) {
         throw ArchiveError("The archive's central directory is damaged.");
@@ -463,7 +688,12 @@ void Compression::Unpack(std::span<const std::uint8_t> zip, const fs::path& targ
         if (zip_stat_index(archive.get(), index, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) {
             throw ArchiveError("Archive entry " + Shown(text) + " is damaged: it declares no size.");
         }
-        files.push_back({index, text, info.size});
+        const bool deflated = (info.valid & ZIP_STAT_COMP_METHOD) && info.comp_method == ZIP_CM_DEFLATE;
+        std::optional<std::uint32_t> crc;
+        if (info.valid & ZIP_STAT_CRC) {
+            crc = info.crc;
+        }
+        files.push_back({index, text, info.size, deflated, crc});
         total = info.size > UINT64_MAX - total ? UINT64_MAX : total + info.size;
     }
 
@@ -473,70 +703,12 @@ void Compression::Unpack(std::span<const std::uint8_t> zip, const fs::path& targ
     if (targetFolder.Get() < 0) {
         ThrowSystem("Cannot open the target folder", target, errno);
     }
+    EntryCopier copier(archive.get(), source);
     for (const FileEntry& file : files) {
         const std::vector<std::string> components = SafeComponents(stored[file.index], file.name, target);
-        WriteEntry(archive.get(), file.index, file.declared, file.name, components, targetFolder.Get(),
-                   target);
+        WriteEntry(copier, file, components, targetFolder.Get(), target);
     }
 }
-
-namespace {
-
-// Reads a regular file through its descriptor, never past the size it had when it was opened.
-class PackageBuffer : public std::streambuf {
-public:
-    PackageBuffer(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) {
-            return traits_type::to_int_type(*gptr());
-        }
-        const std::uint64_t left = size_ - position_;
-        if (left == 0) {
-            return traits_type::eof();
-        }
-        ssize_t got;
-        do {
-            got = ::pread(fd_, buffer_, std::min<std::uint64_t>(sizeof buffer_, left),
-                          static_cast<off_t>(position_));
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0) {
-            // The file shrank or failed: the stream ends short, which the whole-block check then reports.
-            if (got < 0) {
-                throw std::ios_base::failure("The package file could not be read.");
-            }
-            return traits_type::eof();
-        }
-        position_ += static_cast<std::uint64_t>(got);
-        setg(buffer_, buffer_, buffer_ + got);
-        return traits_type::to_int_type(*gptr());
-    }
-
-    pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode) override {
-        const std::uint64_t current = position_ - static_cast<std::uint64_t>(egptr() - gptr());
-        const std::uint64_t base = way == std::ios_base::beg   ? 0
-                                   : way == std::ios_base::cur ? current
-                                                               : size_;
-        return seekpos(pos_type(static_cast<off_type>(base) + offset), std::ios_base::in);
-    }
-
-    pos_type seekpos(pos_type position, std::ios_base::openmode) override {
-        const off_type at = position;
-        if (at < 0 || static_cast<std::uint64_t>(at) > size_) {
-            return pos_type(off_type(-1));
-        }
-        position_ = static_cast<std::uint64_t>(at);
-        setg(buffer_, buffer_, buffer_);
-        return position;
-    }
-
-private:
-    int fd_;
-    std::uint64_t size_;
-    std::uint64_t position_ = 0;
-    char buffer_[1 << 16];
-};
 
 // Opens the package without blocking (a FIFO or a device at the path must not hold the worker) and refuses
 // anything but a regular file.
@@ -561,17 +733,19 @@ FileDescriptor OpenPackage(const fs::path& inputFile, std::uint64_t& size) {
 
 }  // namespace
 
+void Compression::Unpack(std::span<const std::uint8_t> zip, const fs::path& target) {
+    MemoryBytes bytes(zip);
+    UnpackArchive(bytes, target);
+}
+
 void Compression::DecryptDecompressFolder(const fs::path& inputFile, std::string_view encodedKey,
                                           std::string_view encodedIV, const fs::path& targetDir) {
-    std::vector<std::uint8_t> plain;
-    {
-        std::uint64_t size = 0;
-        const FileDescriptor fd = OpenPackage(inputFile, size);
-        PackageBuffer buffer(fd.Get(), size);
-        std::istream package(&buffer);
-        plain = Encryption::Decrypt(package, encodedKey, encodedIV);
-    }
-    Unpack(plain, targetDir);
+    std::uint64_t size = 0;
+    const FileDescriptor fd = OpenPackage(inputFile, size);
+    // Decrypted as the archive is read; the padding (and so a wrong key) is checked before anything else.
+    CbcFileReader plain(fd.Get(), size, encodedKey, encodedIV);
+    PackageBytes bytes(plain);
+    UnpackArchive(bytes, targetDir);
 }
 
 }  // namespace Tavrisk::Api

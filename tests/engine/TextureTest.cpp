@@ -8,9 +8,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/graphics/Sprite.h"
-#include "engine/math/Half.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
+#include "engine/math/Half.h"
 #include "tests/engine/RenderTestSupport.h"
 
 namespace Engine {
@@ -142,6 +142,39 @@ TEST(Texture3DTest, RHalfUploadsTheHalfFloatsAndReadsBackTheSameBits) {
     const std::vector<Color> colors = texture->GetPixels();
     ASSERT_EQ(colors.size(), halves.size());
     EXPECT_EQ(colors[37].r, Half::ToFloat(halves[37]));
+}
+
+// Loaded in pieces of whole layers (here two layers a piece, so the last piece is short), the texels reach
+// the device in order and no CPU copy is made; a read that stops leaves a texture that holds nothing.
+TEST(Texture3DTest, LoadPixelDataStreamsWholeLayersAndStopsCleanly) {
+    TAVRISK_REQUIRE_GL();
+    constexpr int w = 3, h = 2, d = 5;
+    constexpr std::size_t layer = w * h * 2;
+    std::vector<std::uint8_t> bytes(layer * d);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 % 0x7B);  // finite halves, every byte distinct per layer
+    auto texture = Texture3D::Create(w, h, d, TextureFormat::RHalf);
+    ASSERT_NE(texture, nullptr);
+    std::vector<std::size_t> pieces;
+    std::size_t at = 0;
+    ASSERT_TRUE(texture->LoadPixelData(
+        [&](std::uint8_t* into, std::size_t size) {
+            pieces.push_back(size);
+            std::memcpy(into, bytes.data() + at, size);
+            at += size;
+            return true;
+        },
+        2 * layer + 1));
+    EXPECT_EQ(pieces, (std::vector<std::size_t>{2 * layer, 2 * layer, layer}));
+    EXPECT_FALSE(texture->hasCpuCopy());
+    EXPECT_EQ(texture->GetPixelData(), bytes);
+
+    auto stopped = Texture3D::Create(w, h, d, TextureFormat::RHalf);
+    int calls = 0;
+    EXPECT_FALSE(stopped->LoadPixelData([&](std::uint8_t*, std::size_t) { return ++calls < 2; }, layer));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(stopped->PrepareForSampling(), 0u);
+    EXPECT_TRUE(stopped->GetPixelData().empty());
 }
 
 TEST(Texture3DTest, ColourFormatsKeepTheirCpuCopy) {

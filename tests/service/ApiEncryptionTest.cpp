@@ -1,11 +1,14 @@
-#include "service/core/ApiEncryption.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
+
+#include "service/core/ApiEncryption.h"
+#include "tests/support/TempFolder.h"
 
 using Tavrisk::Api::DecryptionError;
 using Tavrisk::Api::Encryption;
@@ -184,6 +187,79 @@ TEST(ApiEncryptionTest, Base64IsStandardAndStrict) {
     for (const char* text : {"Zg=", "Zg", "Z===", "Zm9v\n", "Zm 9", "Zg==Zg==", "Zm-v", "Zm_v", "=Zm9"}) {
         EXPECT_THROW(Encryption::FromBase64(text), std::invalid_argument) << text;
     }
+}
+
+// ---- Random access to the plaintext of a package file ----
+
+// A package file of `plain` encrypted with a 32-byte key, and its descriptor.
+class CbcFileReaderTest : public ::testing::Test {
+protected:
+    void Write(const std::vector<std::uint8_t>& plain) {
+        cipher_ = Encryption::Encrypt(plain, key_, iv_);
+        Tavrisk::Testing::WriteAll(folder_ / "package", AsText(cipher_));
+        fd_ = ::open((folder_ / "package").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd_, 0);
+    }
+    void TearDown() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    std::string Key() const { return Encryption::ToBase64(key_); }
+    std::string Iv() const { return Encryption::ToBase64(iv_); }
+
+    std::vector<std::uint8_t> key_ = std::vector<std::uint8_t>(32, 0x42);
+    std::vector<std::uint8_t> iv_ = std::vector<std::uint8_t>(16, 0x17);
+    std::vector<std::uint8_t> cipher_;
+    Tavrisk::Testing::TempFolder folder_;
+    int fd_ = -1;
+};
+
+TEST_F(CbcFileReaderTest, ReadsAtAnyOffsetInAnyOrderAsTheWholeDecryptionGivesIt) {
+    // Over two 1 MiB windows and a short last block.
+    std::vector<std::uint8_t> plain((5u << 19) + 7);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    Write(plain);
+    Tavrisk::Api::CbcFileReader reader(fd_, cipher_.size(), Key(), Iv());
+    ASSERT_EQ(reader.size(), plain.size());
+    struct Read {
+        std::uint64_t offset;
+        std::size_t length;
+    };
+    // Forwards across window edges, backwards, unaligned, and past the end (cut at the end).
+    const Read reads[] = {{0, 100},
+                          {15, 2},
+                          {(1u << 20) - 5, 40},
+                          {1u << 20, 3u << 20},
+                          {17, 1u << 20},
+                          {plain.size() - 3, 10},
+                          {plain.size(), 4},
+                          {999'999, 1}};
+    for (const Read& read : reads) {
+        SCOPED_TRACE(read.offset);
+        std::vector<std::uint8_t> out(read.length);
+        const std::size_t got = reader.ReadAt(read.offset, out.data(), out.size());
+        const std::size_t expected =
+            read.offset >= plain.size() ? 0 : std::min<std::size_t>(read.length, plain.size() - read.offset);
+        ASSERT_EQ(got, expected);
+        EXPECT_TRUE(std::equal(
+            out.begin(), out.begin() + static_cast<long>(got),
+            plain.begin() + static_cast<long>(std::min<std::uint64_t>(read.offset, plain.size()))));
+    }
+}
+
+TEST_F(CbcFileReaderTest, AWrongKeyOrABrokenFileFailsBeforeAnythingIsRead) {
+    Write(std::vector<std::uint8_t>(5000, 0xA5));
+    // The padding is checked when the reader is made.
+    EXPECT_THROW(Tavrisk::Api::CbcFileReader(fd_, cipher_.size(),
+                                             Encryption::ToBase64(std::vector<std::uint8_t>(32, 8)), Iv()),
+                 DecryptionError);
+    EXPECT_THROW(Tavrisk::Api::CbcFileReader(fd_, cipher_.size() - 1, Key(), Iv()), DecryptionError);
+    EXPECT_THROW(Tavrisk::Api::CbcFileReader(fd_, cipher_.size(),
+                                             Encryption::ToBase64(std::vector<std::uint8_t>(20, 8)), Iv()),
+                 std::invalid_argument);
+    // A file shorter than the size it had when it was opened (it shrank) cannot be read.
+    EXPECT_THROW(Tavrisk::Api::CbcFileReader(fd_, cipher_.size() + 32, Key(), Iv()), std::ios_base::failure);
 }
 
 }  // namespace

@@ -1,14 +1,3 @@
-#include "service/core/Compression.h"
-
-#include "engine/core/StaticState.h"
-#include "service/core/ApiEncryption.h"
-#include "service/core/PackageSettings.h"
-#include "support/HostileArchives.h"
-#include "support/PhantomScan.h"
-#include "support/ScanPackageMaker.h"
-#include "tests/support/FifoWatchdog.h"
-#include "tests/support/TempFolder.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,10 +5,19 @@
 #include <unistd.h>
 
 #include <functional>
-
 #include <map>
 #include <string>
 #include <vector>
+
+#include "engine/core/StaticState.h"
+#include "service/core/ApiEncryption.h"
+#include "service/core/Compression.h"
+#include "service/core/PackageSettings.h"
+#include "support/HostileArchives.h"
+#include "support/PhantomScan.h"
+#include "support/ScanPackageMaker.h"
+#include "tests/support/FifoWatchdog.h"
+#include "tests/support/TempFolder.h"
 
 using Tavrisk::Api::ArchiveEntryRefused;
 using Tavrisk::Api::ArchiveError;
@@ -97,7 +95,7 @@ TEST_F(CompressionTest, PhantomPackageUnpacksToItsExactBytesForEveryKeySize) {
     PhantomScan::Options options;
     options.nx = 40;
     options.ny = 30;
-    options.nz = 20;  // 24,023 bytes: many 4,096-byte chunks and a short last one
+    options.nz = 20;  // 24,023 bytes
     options.noise = true;
     const std::vector<std::uint8_t> vxl = PhantomScan::Bytes(options);
     for (std::size_t keyBytes : {16u, 24u, 32u}) {
@@ -107,6 +105,49 @@ TEST_F(CompressionTest, PhantomPackageUnpacksToItsExactBytesForEveryKeySize) {
         EXPECT_EQ(Bytes(ReadAll(target_ / "scan.vxl")), vxl) << keyBytes;
     }
     EXPECT_TRUE(fs::exists(package_)) << "the caller deletes the package, not the unpacking";
+}
+
+// An entry larger than every buffer on the way (the decrypted window, the compressed input, the inflated
+// output), stored and deflated, comes out exact.
+TEST_F(CompressionTest, EntriesLargerThanEveryBufferUnpackExactly) {
+    PhantomScan::Options options;
+    options.nx = 180;
+    options.ny = 160;
+    options.nz = 100;  // 5.8 MB
+    options.noise = true;
+    const std::vector<std::uint8_t> vxl = PhantomScan::Bytes(options);
+    Unpack(ScanPackageMaker::Zip({{"deflated.vxl", vxl, false}, {"stored.vxl", vxl, true}}));
+    EXPECT_EQ(Bytes(ReadAll(target_ / "deflated.vxl")), vxl);
+    EXPECT_EQ(Bytes(ReadAll(target_ / "stored.vxl")), vxl);
+}
+
+// The CRC-32 that an entry declares must match what it inflates to: changed in both headers, the entry
+// inflates cleanly but is damaged, and nothing of it stays.
+TEST_F(CompressionTest, ADeflatedEntryWhoseCrcDoesNotMatchIsDamaged) {
+    std::vector<std::uint8_t> zip = ScanPackageMaker::Zip(
+        {{"first.vxl", Bytes("harmless"), false}, {"scan.vxl", Bytes(std::string(5000, 'c')), false}});
+    // The second local header and the second central header: the CRC sits 14 and 16 bytes in.
+    const auto patch = [&](std::uint32_t signature, std::size_t crcAt) {
+        int seen = 0;
+        for (std::size_t i = 0; i + 4 <= zip.size(); ++i) {
+            if (zip[i] == (signature & 0xFF) && zip[i + 1] == ((signature >> 8) & 0xFF) &&
+                zip[i + 2] == ((signature >> 16) & 0xFF) && zip[i + 3] == (signature >> 24) && ++seen == 2) {
+                zip[i + crcAt] ^= 0x01;
+                return;
+            }
+        }
+        FAIL() << "no second header";
+    };
+    patch(0x04034b50, 14);
+    patch(0x02014b50, 16);
+    try {
+        Unpack(zip);
+        ADD_FAILURE() << "a CRC mismatch was accepted";
+    } catch (const ArchiveError& error) {
+        EXPECT_NE(std::string(error.what()).find("\"scan.vxl\" is damaged: its CRC-32"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(Listing(target_), (std::map<std::string, std::string>{{"first.vxl", "harmless"}}));
 }
 
 TEST_F(CompressionTest, NestedFoldersAreMadeAndFolderEntriesWriteNothing) {
@@ -326,13 +367,17 @@ TEST_F(CompressionTest, BadPackagesFailWithTheirOwnErrors) {
     EXPECT_THROW(Compression::DecryptDecompressFolder(parent_ / "missing", package.key, package.iv, target_),
                  fs::filesystem_error);
 
-    // A wrong key fails the padding check nearly always; the rare key that passes it yields no ZIP archive.
+    // A wrong key fails the padding check nearly always, before anything is made (not even the folder); the
+    // rare key that passes it yields no ZIP archive.
+    fs::remove_all(target_);
     try {
         Compression::DecryptDecompressFolder(package_, otherKey, package.iv, target_);
         ADD_FAILURE() << "a wrong key was accepted";
     } catch (const DecryptionError&) {
+        EXPECT_FALSE(fs::exists(target_));
     } catch (const ArchiveError&) {
     }
+    fs::create_directories(target_);
 
     const ScanPackageMaker::Package notZip = ScanPackageMaker::Seal(Bytes("plain text, not an archive"));
     ScanPackageMaker::WriteFile(package_, notZip);

@@ -51,6 +51,8 @@ public:
     void Finish(CURLM* multi, std::exception_ptr error);
     // Ends the transfer with the abort that Cancel, CancelBody or Release asked for, if there is one.
     bool EndIfAborted(CURLM* multi);
+    // Completes a pending read with the bytes that reached it in this round of the loop.
+    void FlushRead();
     CURL* Easy() const { return easy_.get(); }
     // When the loop must look again: the response-header time-out, then the end of the low-speed span.
     SteadyClock::time_point Deadline() const {
@@ -68,6 +70,7 @@ private:
     struct PendingRead {
         unsigned char* data;
         std::size_t size;
+        std::size_t filled;
         TaskCompletionSource<std::size_t> done;
     };
 
