@@ -1,7 +1,5 @@
 #include "cli/ViewCommand.h"
 
-#include "cli/ScanOpener.h"
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +7,9 @@
 #include <random>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "cli/ScanOpener.h"
 #include "engine/async/Dispatcher.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Scene.h"
@@ -20,11 +20,13 @@
 #include "engine/graphics/RenderTexture.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/PopupMessage.h"
 #include "foundation/PopupMessageWindow.h"
 #include "foundation/PopupTemplates.h"
+#include "viewer/VertHandler.h"
 #include "viewer/ViewerScene.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
@@ -38,13 +40,20 @@ using Engine::SceneObject;
 using Engine::Vector3;
 
 void PrintViewHelp(std::ostream& out) {
-    out << "Usage: tavrisk view FILE [--out DIR] [--size WxH]\n"
+    out << "Usage: tavrisk view FILE [--out DIR] [--size WxH] [--crop XMIN,XMAX,YMIN,YMAX,ZMIN,ZMAX]\n"
+           "                    [--window MIN,MAX]\n"
            "\n"
            "Opens the scan FILE and writes the 3D view and the three slice views as volume.png,\n"
            "transverse.png, sagittal.png and coronal.png into DIR (default: the current folder).\n"
            "FILE is a VXL scan, a DICOM file (its series, or its frames), or a PNG or JPEG image (the\n"
            "images of its folder with the same extension, as a stack).\n"
-           "  --size WxH   size of each picture in pixels (default 512x512)\n";
+           "  --size WxH   size of each picture in pixels (default 512x512)\n"
+           "  --crop XMIN,XMAX,YMIN,YMAX,ZMIN,ZMAX\n"
+           "               crop box bounds, each a fraction 0 to 1 of the volume along its axis\n"
+           "               (default 0,1,0,1,0,1: nothing cropped)\n"
+           "  --window MIN,MAX\n"
+           "               value window, 0 to 1: values below MIN are hidden, MAX and above are\n"
+           "               the brightest (default 0,1)\n";
 }
 
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -64,6 +73,31 @@ bool ParseSize(const std::string& text, int& width, int& height) {
         return false;
     }
     return width >= 1 && height >= 1 && width <= 8192 && height <= 8192;
+}
+
+// Exactly `count` comma-separated numbers from 0 to 1.
+bool ParseFractions(const std::string& text, std::size_t count, std::vector<float>& values) {
+    values.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string part =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        try {
+            std::size_t used = 0;
+            const float value = std::stof(part, &used);
+            if (used != part.size() || !(value >= 0.0f && value <= 1.0f))
+                return false;
+            values.push_back(value);
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (comma == std::string::npos)
+            return values.size() == count;
+        if (values.size() == count)
+            return false;
+        start = comma + 1;
+    }
 }
 
 // Jitter of the ray starts, so that the step pattern of the ray caster does not show as rings.
@@ -86,6 +120,8 @@ struct ViewRequest {
     std::filesystem::path outDir = ".";
     int width = 512;
     int height = 512;
+    std::vector<float> crop{0, 1, 0, 1, 0, 1};  // XMin, XMax, YMin, YMax, ZMin, ZMax
+    std::vector<float> window{0, 1};            // MIN, MAX
 };
 
 // The picture file of each slice view.
@@ -119,6 +155,19 @@ std::variant<ViewRequest, int> Parse(int argc, char** argv, std::ostream& out, s
                 err << "tavrisk view: --size wants WxH, for example 512x512\n";
                 return 2;
             }
+        } else if (arg == "--crop" && i + 1 < argc) {
+            if (!ParseFractions(argv[++i], 6, request.crop) || request.crop[0] > request.crop[1] ||
+                request.crop[2] > request.crop[3] || request.crop[4] > request.crop[5]) {
+                err << "tavrisk view: --crop wants XMIN,XMAX,YMIN,YMAX,ZMIN,ZMAX, numbers from 0 to 1 with "
+                       "each "
+                       "minimum at most its maximum\n";
+                return 2;
+            }
+        } else if (arg == "--window" && i + 1 < argc) {
+            if (!ParseFractions(argv[++i], 2, request.window) || request.window[0] > request.window[1]) {
+                err << "tavrisk view: --window wants MIN,MAX, numbers from 0 to 1 with MIN at most MAX\n";
+                return 2;
+            }
         } else if (request.file.empty() && !arg.starts_with("--")) {
             request.file = arg;
         } else {
@@ -135,8 +184,9 @@ std::variant<ViewRequest, int> Parse(int argc, char** argv, std::ostream& out, s
 }
 
 // The viewer's part of the scene with the values of this command: the 3D view in front of the volume, the
-// slice cameras on the rig, each camera drawing into a picture of the asked size.
-ViewerScene Build(Engine::Scene& scene, const ViewRequest& request) {
+// slice cameras on the rig, each camera drawing into a picture of the asked size, and the tools (crop box,
+// crosses, full-screen switch).
+ViewerScene Build(Engine::Scene& scene, const ViewRequest& request, ViewerScene::Tools& tools) {
     ViewerScene::Options options;
     options.targetWidth = request.width;
     options.targetHeight = request.height;
@@ -147,27 +197,30 @@ ViewerScene Build(Engine::Scene& scene, const ViewRequest& request) {
     viewer.viewCamera->SetBackgroundColor(Engine::Color(0.1f, 0.1f, 0.12f, 1));
     for (const ViewerScene::Slice& slice : viewer.slices)
         slice.camera->SetBackgroundColor(Engine::Color::black);
+    tools = viewer.BuildTools(scene);
     return viewer;
 }
 
 // Loads the scan and renders one frame of every view, framed on the volume; false when the scan did not load.
-bool Render(Engine::Scene& scene, const ViewerScene& viewer, const std::string& file) {
-    // On a completed load the volume is turned upright for the scan's orientation and the rig follows it.
+bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::Tools& tools,
+            const ViewRequest& request) {
+    // On a completed load the rig alignment turns the volume upright for the scan's orientation.
     bool failed = false;
-    VolumeFileLoader::LoadingComplete().AddListener([&](bool loaded) {
-        if (!loaded) {
-            failed = true;
-            return;
-        }
-        viewer.FollowScanOrientation();
-    });
+    VolumeFileLoader::LoadingComplete().AddListener([&](bool loaded) { failed = !loaded; });
 
     // Scene time is stepped a frame at a time rather than waited for: the loader's short wait before a load
     // is scene time, and nothing here needs real time to pass.
     auto clock = std::make_shared<Engine::ManualClock>(Engine::Clock::Current().Now());
     Engine::Clock::Install(clock);
     scene.Begin();
-    OpenScan(viewer, file, std::cerr);
+    const std::vector<float>& c = request.crop;
+    tools.cropBox->SetXMin(c[0]);
+    tools.cropBox->SetXMax(c[1]);
+    tools.cropBox->SetYMin(c[2]);
+    tools.cropBox->SetYMax(c[3]);
+    tools.cropBox->SetZMin(c[4]);
+    tools.cropBox->SetZMax(c[5]);
+    OpenScan(viewer, request.file, std::cerr);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!VolumeComponent::active() && !failed && std::chrono::steady_clock::now() < limit) {
         clock->Advance(1.0 / 60.0);
@@ -175,6 +228,8 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const std::string& 
     }
     if (!VolumeComponent::active())
         return false;
+    viewer.volume->SetValueRangeMin(request.window[0]);
+    viewer.volume->SetValueRangeMax(request.window[1]);
 
     // Frame the slices: half the volume's largest extent, with a margin.
     const Vector3 scale = viewer.volumeObject->transform().localScale();
@@ -187,13 +242,18 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const std::string& 
 }
 
 // Writes the four pictures and prints their paths; false when one could not be written.
+// The picture of a view: its own target, or the screen target while it is the full-screen view.
+std::shared_ptr<Engine::RenderTexture> PictureOf(const Handle<Engine::Camera>& camera) {
+    return camera && camera->targetTexture() ? camera->targetTexture() : Engine::Graphics::ScreenTarget();
+}
+
 bool Write(const ViewerScene& viewer, const std::filesystem::path& outDir, std::ostream& out,
            std::ostream& err) {
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
-    bool written = viewer.viewTarget->WritePNG(outDir / FileOf(ScanView::Volume));
+    bool written = PictureOf(viewer.viewCamera)->WritePNG(outDir / FileOf(ScanView::Volume));
     for (const ViewerScene::Slice& slice : viewer.slices)
-        written = slice.target->WritePNG(outDir / FileOf(slice.view)) && written;
+        written = PictureOf(slice.camera)->WritePNG(outDir / FileOf(slice.view)) && written;
     if (!written) {
         err << "tavrisk view: could not write the pictures into " << outDir.string() << "\n";
         return false;
@@ -219,15 +279,19 @@ int RunView(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     VolumeShaders::Register();
     Engine::Graphics::SetScreenSize(request.width, request.height);
+    Engine::Canvas::SetScreenSize({static_cast<float>(request.width), static_cast<float>(request.height)});
 
     Engine::Scene scene;
+    // The crosses of the slice views are drawn by the canvas pass, through their cameras.
+    Engine::CanvasRenderer::Attach(scene);
     // The pop-ups through which the loader reports a failure.
     Handle<SceneObject> canvas = scene.CreateObject<Engine::RectTransform>("Canvas");
     canvas->AddComponent<Engine::Canvas>();
     Handle<PopupMessage> popups = PopupTemplates::AddPopupMessage(canvas);
-    const ViewerScene viewer = Build(scene, request);
+    ViewerScene::Tools tools;
+    const ViewerScene viewer = Build(scene, request, tools);
 
-    if (!Render(scene, viewer, request.file)) {
+    if (!Render(scene, viewer, tools, request)) {
         std::string text = "Unable to load scan.";
         if (popups) {
             for (const Handle<PopupMessageWindow>& window : popups->uniqueMessages())

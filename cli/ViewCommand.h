@@ -1,4 +1,4 @@
-// ViewCommand: `tavrisk view FILE [--out DIR] [--size WxH]`: opens a local VXL scan in the viewer's part of
+// ViewCommand: `tavrisk view FILE [--out DIR] [--size WxH] [--crop ...] [--window MIN,MAX]`: opens a local VXL scan in the viewer's part of
 // the scene (the loader, the volume, the 3D camera with the ray-casting renderer and the three slice cameras
 // with the slice renderers), steps frames until the volume is shown and writes volume.png, transverse.png,
 // sagittal.png and coronal.png into DIR (the current folder by default), printing their paths.

@@ -1,5 +1,8 @@
 #include "viewer/ViewerScene.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/Camera.h"
@@ -8,7 +11,15 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/math/Quaternion.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "viewer/Crosshairs.h"
+#include "viewer/FullscreenController.h"
+#include "viewer/IntersectionCamerasTransform.h"
+#include "viewer/IntersectionSlicer.h"
 #include "viewer/OrientationUtils.h"
+#include "viewer/VertHandler.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
 #include "viewer/VolumeIntersectionRenderer.h"
@@ -46,6 +57,73 @@ std::shared_ptr<Engine::RenderTexture> TargetFor(const ViewerScene::Options& opt
     if (options.targetWidth < 1 || options.targetHeight < 1)
         return nullptr;
     return std::make_shared<Engine::RenderTexture>(options.targetWidth, options.targetHeight, 24);
+}
+
+// ---- Tools ----
+
+// Keeps a slice view's canvas (drawn through its camera) just in front of the camera and facing it, in canvas
+// units chosen so that the slicer's cross offsets (plane offset x pixel height / orthographic size) land
+// where the planes cut the volume; the cross's lines are kept two pixels wide and longer than the view.
+class SliceCanvas : public Engine::Component {
+public:
+    Handle<Engine::Camera> camera;
+    Handle<VolumeComponent> volume;
+    Handle<Crosshairs> cross;
+
+    void OnStart() override { Place(); }
+    void OnLateUpdate() override { Place(); }
+
+private:
+    void Place() {
+        if (!camera)
+            return;
+        const Engine::Transform& eye = camera->transform();
+        const float pixels = static_cast<float>(std::max(camera->pixelHeight(), 1));
+        const float width = static_cast<float>(std::max(camera->pixelWidth(), 1));
+        float s = volume ? std::abs(volume->transform().localScale().x) : 1.0f;
+        if (!(s > 0.0f) || !std::isfinite(s))
+            s = 1.0f;
+        const float k = s * camera->orthographicSize() / pixels;  // world units per canvas unit
+        transform().SetPosition(eye.position() + eye.forward() * 1.0f);
+        transform().SetRotation(eye.rotation());
+        transform().SetLocalScale({k, k, k});
+        const float unitsPerPixel = 2.0f / s;
+        const float length = 4.0f * std::max(width, pixels) * unitsPerPixel;
+        if (cross) {
+            if (cross->rightTransform)
+                cross->rightTransform->SetSizeDelta({length, 2.0f * unitsPerPixel});
+            if (cross->upTransform)
+                cross->upTransform->SetSizeDelta({2.0f * unitsPerPixel, length});
+        }
+    }
+};
+
+// One line of a cross, with the child whose position the cross reads.
+Handle<Engine::RectTransform> MakeLine(Engine::Scene& scene, const char* name,
+                                       const Handle<SceneObject>& cross, const Engine::Color& colour) {
+    Handle<SceneObject> line = scene.CreateObject<Engine::RectTransform>(name, cross);
+    line->AddComponent<Engine::Image>()->SetColor(colour);
+    scene.CreateObject<Engine::RectTransform>("Handle", line);
+    return Handle<Engine::RectTransform>(dynamic_cast<Engine::RectTransform*>(&line->transform()));
+}
+
+Handle<Crosshairs> MakeCross(Engine::Scene& scene, const ViewerScene& parts, const ViewerScene::Slice& slice,
+                             const std::string& name) {
+    Handle<SceneObject> canvasObject = scene.CreateObject<Engine::RectTransform>(name + "Canvas");
+    Handle<Engine::Canvas> canvas = canvasObject->AddComponent<Engine::Canvas>();
+    canvas->SetRenderMode(Engine::Canvas::RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(slice.camera);
+    Handle<SceneObject> crossObject =
+        scene.CreateObject<Engine::RectTransform>(name + "Crosshairs", canvasObject);
+    Handle<Crosshairs> cross = crossObject->AddComponent<Crosshairs>();
+    const Engine::Color colour(1.0f, 0.8f, 0.2f, 0.9f);
+    cross->rightTransform = MakeLine(scene, "Horizontal", crossObject, colour);
+    cross->upTransform = MakeLine(scene, "Vertical", crossObject, colour);
+    Handle<SliceCanvas> place = canvasObject->AddComponent<SliceCanvas>();
+    place->camera = slice.camera;
+    place->volume = parts.volume;
+    place->cross = cross;
+    return cross;
 }
 
 }  // namespace
@@ -104,6 +182,61 @@ void ViewerScene::FollowScanOrientation() const {
         sliceRig->transform().SetRotation(volumeObject->transform().rotation());
         sliceRig->transform().SetPosition(volumeObject->transform().position());
     }
+}
+
+ViewerScene::Tools ViewerScene::BuildTools(Engine::Scene& scene) const {
+    Tools tools;
+    Engine::Scene::BuildScope scope(scene);
+
+    // The crop box: culling geometry over the whole volume until its bounds are moved.
+    Handle<SceneObject> box = scene.CreateObject("CropBox", volumeObject);
+    box->AddComponent<Engine::MeshFilter>(VertHandler::BoxMesh());
+    box->AddComponent<Engine::MeshRenderer>(VertHandler::CullingMaterial());
+    tools.cropBox = box->AddComponent<VertHandler>();
+    tools.cropBox->data = volumeObject;
+
+    tools.rigAlignment = sliceRig->AddComponent<IntersectionCamerasTransform>();
+    tools.rigAlignment->vc = volume;
+
+    Handle<SceneObject> views = scene.CreateObject("Views");
+    tools.fullscreen = views->AddComponent<FullscreenController>();
+    tools.fullscreen->views.push_back({ScanView::Volume, viewCamera, viewTarget});
+    for (const Slice& slice : slices)
+        tools.fullscreen->views.push_back({slice.view, slice.camera, slice.target});
+
+    tools.slicer = views->AddComponent<IntersectionSlicer>();
+    IntersectionSlicer& slicer = *tools.slicer;
+    slicer.mainCamera = viewCamera;
+    for (const Slice& slice : slices) {
+        const std::string name = PoseOf(slice.view).name;
+        Handle<Crosshairs> cross = MakeCross(scene, *this, slice, name);
+        tools.crosshairs[slice.view] = cross;
+        switch (slice.view) {
+            case ScanView::Sagittal:
+                slicer.sagittalRenderer = slice.renderer;
+                slicer.sagittalCrosshairs = cross;
+                break;
+            case ScanView::Coronal:
+                slicer.coronalRenderer = slice.renderer;
+                slicer.coronalCrosshairs = cross;
+                break;
+            case ScanView::Transverse:
+                slicer.transverseRenderer = slice.renderer;
+                slicer.transverseCrosshairs = cross;
+                break;
+            case ScanView::Volume:
+                break;
+        }
+    }
+    // The plane indicators and the cut box of the 3D view, in the volume's own space.
+    const auto marker = [&](const char* name) {
+        return scene.CreateObject(name, volumeObject)->transform().GetHandle<Engine::Transform>();
+    };
+    slicer.sagittalPlane = marker("SagittalPlane");
+    slicer.coronalPlane = marker("CoronalPlane");
+    slicer.transversePlane = marker("TransversePlane");
+    slicer.slicer = marker("Slicer");
+    return tools;
 }
 
 }  // namespace Tavrisk

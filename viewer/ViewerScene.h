@@ -7,9 +7,14 @@
 // the volume object, the 3D view, the rig and its slice cameras in the order of `sliceViews`. Slice cameras
 // are orthographic (magnification sets their size) and sit in the rig at `sliceDistance` along their view's
 // axis, each looking along its plane normal of a head-first prone transverse scan. With a target size, every
-// camera draws into its own target of that size (24-bit depth). Main thread only.
+// camera draws into its own target of that size (24-bit depth).
+//
+// `BuildTools` adds the viewer's tools to a built scene: the crop box under the volume, the rig's alignment
+// with the volume after each load, the full-screen switch over the four views, and a cross in each slice view
+// (a canvas drawn through the slice camera) linked by the slicer. Main thread only.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +32,11 @@ class SceneObject;
 
 namespace Tavrisk {
 
+class Crosshairs;
+class FullscreenController;
+class IntersectionCamerasTransform;
+class IntersectionSlicer;
+class VertHandler;
 class VolumeComponent;
 class VolumeFileLoader;
 class VolumeIntersectionRenderer;
@@ -63,6 +73,19 @@ public:
     // Turns the volume upright for the scan described in DICOM::info and puts the rig on the volume's pose,
     // as the slice-camera rig does after a load.
     void FollowScanOrientation() const;
+
+    // ---- Tools ----
+
+    struct Tools {
+        Engine::Handle<VertHandler> cropBox;
+        Engine::Handle<IntersectionCamerasTransform> rigAlignment;
+        Engine::Handle<FullscreenController> fullscreen;
+        Engine::Handle<IntersectionSlicer> slicer;
+        // The cross of each slice view.
+        std::map<ScanView, Engine::Handle<Crosshairs>> crosshairs;
+    };
+    // Adds the tools to this scene's parts (the volume view and the three slice views must be there).
+    Tools BuildTools(Engine::Scene& scene) const;
 
     Engine::Handle<Engine::SceneObject> volumeObject;
     Engine::Handle<VolumeComponent> volume;

@@ -21,6 +21,26 @@ for name in volume transverse sagittal coronal; do
   grep -q "$png" "$work/out.txt" || fail "$name.png path not printed"
 done
 
+# A crop box and a value window change the 3D view and nothing else; bad values are refused with 2.
+same() { cmp -s "$1" "$2"; }
+"$tavrisk" view "$work/sphere.vxl" --out "$work/cropped" --size 64x48 --crop 0,0.5,0,1,0,1 > /dev/null \
+  || fail "view --crop"
+"$tavrisk" view "$work/sphere.vxl" --out "$work/windowed" --size 64x48 --window 0.5,0.6 > /dev/null \
+  || fail "view --window"
+same "$work/views/volume.png" "$work/cropped/volume.png" && fail "--crop left the 3D view as it was"
+same "$work/views/volume.png" "$work/windowed/volume.png" && fail "--window left the 3D view as it was"
+same "$work/views/sagittal.png" "$work/cropped/sagittal.png" || fail "--crop changed a slice view"
+"$tavrisk" view "$work/sphere.vxl" --out "$work/whole" --size 64x48 --crop 0,1,0,1,0,1 --window 0,1 > /dev/null \
+  || fail "view with the default crop and window"
+same "$work/views/volume.png" "$work/whole/volume.png" || fail "the whole box and window changed the 3D view"
+for bad in "--crop 0,0.5,0,1,0" "--crop 0,0.5,0,1,0,1,1" "--crop 0.6,0.5,0,1,0,1" "--crop 0,1.5,0,1,0,1" \
+           "--crop a,1,0,1,0,1" "--window 0.5" "--window 0.6,0.5" "--window 0,nan" "--window -1,1"; do
+  # shellcheck disable=SC2086
+  "$tavrisk" view "$work/sphere.vxl" --out "$work/bad" $bad > /dev/null 2> "$work/err.txt"
+  [ $? -eq 2 ] || fail "'$bad' was not refused"
+  grep -q "tavrisk view: --" "$work/err.txt" || fail "'$bad' was refused without saying why"
+done
+
 printf 'not a scan' > "$work/broken.vxl"
 if "$tavrisk" view "$work/broken.vxl" --out "$work/broken" 2> "$work/err.txt"; then
   fail "a broken file was accepted"
