@@ -61,7 +61,7 @@ TEST_F(AccountScreensTest, ResetChecksTheEmailFirst) {
     Reset();
     EXPECT_EQ(MessageBodies(),
               std::vector<std::string>{"You have not enter an email. Please fill in this field"});
-    app_.popups->uniqueMessages().front()->cancelButton->Click();
+    CloseMessages();
     app_.resetEmailInput->Type("not an address");
     Reset();
     EXPECT_EQ(MessageBodies(),
@@ -79,14 +79,16 @@ TEST_F(AccountScreensTest, ResetSendsTheBuildsPageKeyAndNoProbe) {
     app_.resetEmailInput->Type("ada@example.com");
     server_.ClearRequests();
     // Two presses: two requests, one window (the second asks for the body already shown).
+    // (The second press as the button makes it: the first answer's window may already cover the button.)
     ASSERT_TRUE(app_.resetButton->Click());
-    ASSERT_TRUE(app_.resetButton->Click());
+    app_.forgotPassword->ResetPassword();
     ASSERT_TRUE(StepUntilReal([&] { return RequestsTo(kForgot).size() == 2 && !MessageBodies().empty(); }));
     StepFrames(3);
     EXPECT_EQ(MessageBodies(), std::vector<std::string>{kSent});
     const std::string key =
         Tavrisk::InitialiseApi::kDevelopmentBuild ? "TEST_MY_TAVRISK_SECURE" : "MY_TAVRISK_PROD";
-    EXPECT_EQ(RequestsTo(kForgot)[0].query, "email=ada%40example.com&redirectUrl=&resetPasswordUrl=" + key);
+    EXPECT_EQ(RequestsTo(kForgot).at(0).query,
+              "email=ada%40example.com&redirectUrl=&resetPasswordUrl=" + key);
     EXPECT_EQ(Paths().size(), 2u) << "no connectivity probe";
     EXPECT_TRUE(RequestsTo(kProbe).empty());
     EXPECT_EQ(LoadingWindows(), 0u);
@@ -175,7 +177,7 @@ TEST_F(AccountScreensTest, ResumeWhileSignedInShowsTheRecordAnew) {
     EXPECT_TRUE(Paths().empty()) << "a pause does nothing";
     scene().SetApplicationPaused(false);
     ASSERT_TRUE(StepUntilReal([&] { return app_.username->text() == "Grace H"; }));
-    EXPECT_EQ(RequestsTo("/api/Me")[0].Header("Authorization"), "Bearer at-1");
+    EXPECT_EQ(RequestsTo("/api/Me").at(0).Header("Authorization"), "Bearer at-1");
 }
 
 TEST_F(AccountScreensTest, TheProfileShowsNameAndAvatar) {

@@ -114,9 +114,7 @@ TEST_F(SingleSignInControllerTest, CancelledAndFailedSignIns) {
         Press(app_.googleButton);
         EXPECT_EQ(MessageBodies(), c.windows);
         EXPECT_TRUE(RequestsTo(kSso).empty());
-        for (const auto& window : app_.popups->uniqueMessages())
-            window->cancelButton->Click();
-        Step();
+        CloseMessages();
     }
     EXPECT_EQ(loggedIn_, 0);
 }
@@ -137,7 +135,7 @@ TEST_F(SingleSignInControllerTest, AnEmailWithoutAnAccountSaysSoOnTwoLines) {
                                        "register a Lumora account before continuing."});
     EXPECT_FALSE(UserAccount::AccessToken());
     // Other refusals show nothing.
-    app_.popups->uniqueMessages().front()->cancelButton->Click();
+    CloseMessages();
     server_.On("GET", kSso, Answer::Json(500, "{}"));
     Press(app_.googleButton);
     EXPECT_TRUE(MessageBodies().empty());
@@ -212,9 +210,7 @@ TEST_F(AppleOnIphoneTest, AppleErrorsAndOtherCredentials) {
         Press(app_.appleButton);
         EXPECT_EQ(MessageBodies(), c.windows);
         EXPECT_TRUE(service_->credentials().empty());
-        for (const auto& window : app_.popups->uniqueMessages())
-            window->cancelButton->Click();
-        Step();
+        CloseMessages();
     }
 }
 
