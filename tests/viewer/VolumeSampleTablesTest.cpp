@@ -145,33 +145,57 @@ TEST(VolumeRayOffsetsTest, BlueNoiseRanksEveryPixelOnceAndSpreadsEachShareEvenly
     }
 }
 
-// The painter writes into the transfer function's texture and applies it; the next frame shows it.
-class VolumeTransferFollowTest : public Engine::Testing::SceneFixture {};
+// The 3D view of a volume at 64 x 64, one frame at a time.
+class VolumeSampledViewTest : public Engine::Testing::SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        TAVRISK_REQUIRE_GL();
+        VolumeShaders::Register();
+        target_ = std::make_shared<RenderTexture>(64, 64, 24);
+        auto viewObject = scene().CreateObject("view");
+        viewObject->transform().SetPosition({0, 0, -2});
+        auto view = viewObject->AddComponent<Camera>();
+        view->SetTargetTexture(target_);
+        renderer_ = viewObject->AddComponent<VolumeRenderer>();
+        volume_ = Testing::MakeVolumeObject(scene(), "volume");
+        renderer_->SetVolumeObjects({volume_});
+        Step();
+    }
 
-TEST_F(VolumeTransferFollowTest, APaintedTransferFunctionShowsInTheNextFrameOfPreIntegratedSteps) {
-    TAVRISK_REQUIRE_GL();
-    VolumeShaders::Register();
-    auto target = std::make_shared<RenderTexture>(64, 64, 24);
-    auto viewObject = scene().CreateObject("view");
-    viewObject->transform().SetPosition({0, 0, -2});
-    auto view = viewObject->AddComponent<Camera>();
-    view->SetTargetTexture(target);
-    auto renderer = viewObject->AddComponent<VolumeRenderer>();
-    auto volume = Testing::MakeVolumeObject(scene(), "volume");
-    renderer->SetVolumeObjects({volume});
-    Step();
+    void Show(std::shared_ptr<Texture3D> data) {
+        volume_->SetDataChannelWeight(Color(1, 0, 0, 0));
+        volume_->SetData(std::move(data));
+        volume_->SetRayOffset(VolumeRayOffsets::Texture());
+        ASSERT_TRUE(volume_->activate());
+    }
+
+    // The mean of the red channel over the centre 16 x 16 pixels of the next frame.
+    float CentreRed() {
+        Step();
+        const auto picture = target_->ReadPixels();
+        float sum = 0;
+        for (int y = 24; y < 40; ++y)
+            for (int x = 24; x < 40; ++x)
+                sum += picture->GetPixel(x, y).r;
+        return sum / 256;
+    }
+
+    std::shared_ptr<RenderTexture> target_;
+    Handle<VolumeRenderer> renderer_;
+    Handle<VolumeComponent> volume_;
+};
+
+// The painter writes into the transfer function's texture and applies it; the next frame shows it.
+TEST_F(VolumeSampledViewTest, APaintedTransferFunctionShowsInTheNextFrameOfPreIntegratedSteps) {
     auto tf = Testing::FlatTransferFunction(Color(1, 0, 0, 1));
-    volume->SetDataChannelWeight(Color(1, 0, 0, 0));
-    volume->SetData(Testing::SphereVolume());
-    volume->SetTfData(tf);
-    volume->SetTfDataBlendMode(VolumeBlendMode::Replace);
-    volume->SetRayOffset(VolumeRayOffsets::Texture());
-    volume->SetMaxSamples(16);  // steps of 3.5 voxels: pre-integrated
-    ASSERT_TRUE(volume->activate());
-    ASSERT_TRUE(renderer->rayCastMaterial());
+    volume_->SetTfData(tf);
+    volume_->SetTfDataBlendMode(VolumeBlendMode::Replace);
+    volume_->SetMaxSamples(16);  // steps of 3.5 voxels: pre-integrated
+    Show(Testing::SphereVolume());
     Step();
-    EXPECT_TRUE(renderer->rayCastMaterial()->IsKeywordEnabled(VolumeShaders::PREINTEGRATED));
-    const Color red = target->ReadPixels()->GetPixel(32, 32);
+    ASSERT_TRUE(renderer_->rayCastMaterial()->IsKeywordEnabled(VolumeShaders::PREINTEGRATED));
+    const Color red = target_->ReadPixels()->GetPixel(32, 32);
     EXPECT_GT(red.r, 0.9f);
     EXPECT_LT(red.g, 0.05f);
 
@@ -179,9 +203,20 @@ TEST_F(VolumeTransferFollowTest, APaintedTransferFunctionShowsInTheNextFrameOfPr
     tf->SetPixel(1, 0, Color(0, 1, 0, 1));
     tf->Apply();
     Step();
-    const Color green = target->ReadPixels()->GetPixel(32, 32);
+    const Color green = target_->ReadPixels()->GetPixel(32, 32);
     EXPECT_LT(green.r, 0.05f);
     EXPECT_GT(green.g, 0.9f);
+}
+
+// A layer two voxels thick against the back face of the box, behind empty space: steps of seven voxels
+// must not pass over it (the last, shorter step up to the back face counts).
+TEST_F(VolumeSampledViewTest, WhatLiesWithinAStepOfTheBackFaceShowsAsAtOneSamplePerVoxel) {
+    Show(Testing::MakeVolume(64, [](float, float, float z) { return z > 62.0f / 64 ? 1.0f : 0.0f; }));
+    volume_->SetMaxSamples(111);  // one sample per voxel
+    const float reference = CentreRed();
+    ASSERT_GT(reference, 0.5f);
+    volume_->SetMaxSamples(16);
+    EXPECT_NEAR(CentreRed(), reference, 0.1f);
 }
 
 }  // namespace

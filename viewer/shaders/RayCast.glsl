@@ -28,6 +28,8 @@
 const float kBoxDiagonal = 1.7320508;
 // Coverage past which the rest of a ray cannot show: compositing stops.
 const float kOpaqueEnough = 0.996;
+// The largest opacity of a step whose share is taken, so that the scaling stays finite.
+const float kMaxStepOpacity = 0.999999;
 // A ray parameter beyond the far plane (rays run 0..1): a culled stretch that never starts.
 const float kBeyondRay = 2.0;
 // A gradient shorter than this has no direction to shade by.
@@ -241,6 +243,7 @@ void march(ViewRay ray, float from, float to, float dt, float stride, float jitt
         t = walkBack ? t : next;
         front = walkBack ? front : back;
     }
+    float last = t;
 #else
     int n = min(budget, int((to - t) / dt));
     vec3 dp = dt * ray.direction;
@@ -265,7 +268,17 @@ void march(ViewRay ray, float from, float to, float dt, float stride, float jitt
         }
         front = back;
     }
+    float last = t + float(i) * dt;
 #endif
+    // The shorter step from the last sample to the stretch's end (the back of the box), with its opacity
+    // scaled to its length: without it, what lies within a step of the back face comes and goes with the
+    // ray offset. Once a ray, so the pow costs nothing per sample.
+    if (result.a <= kOpaqueEnough && i < budget && to > last) {
+        vec4 c = stepColour(front, texelValue(ray.origin + to * ray.direction + 0.5));
+        float alpha = 1.0 - pow(1.0 - min(c.a, kMaxStepOpacity), (to - last) / dt);
+        result += (1.0 - result.a) * (c.a > 0.0 ? c * (alpha / c.a) : c);
+        ++i;
+    }
     budget -= i;
     taken += i;
 }
