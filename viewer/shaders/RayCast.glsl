@@ -270,15 +270,18 @@ void march(ViewRay ray, float from, float to, float dt, float stride, float jitt
     }
     float last = t + float(i) * dt;
 #endif
+#ifdef TESSARIL_PREINTEGRATED
     // The shorter step from the last sample to the stretch's end (the back of the box), with its opacity
-    // scaled to its length: without it, what lies within a step of the back face comes and goes with the
-    // ray offset. Once a ray, so the pow costs nothing per sample.
+    // scaled to its length: without it, what lies within a long step of the back face comes and goes with
+    // the ray offset. Steps of at most a voxel leave out less than a voxel, as any caster does, and skip it:
+    // llvmpipe's frames grow by a sixth with it.
     if (result.a <= kOpaqueEnough && i < budget && to > last) {
         vec4 c = stepColour(front, texelValue(ray.origin + to * ray.direction + 0.5));
         float alpha = 1.0 - pow(1.0 - min(c.a, kMaxStepOpacity), (to - last) / dt);
         result += (1.0 - result.a) * (c.a > 0.0 ? c * (alpha / c.a) : c);
         ++i;
     }
+#endif
     budget -= i;
     taken += i;
 }
