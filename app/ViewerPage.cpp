@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 
 #include "app/MainPageController.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/RenderTexture.h"
-#include "engine/graphics/Texture2D.h"
 #include "engine/math/Color.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -17,6 +15,7 @@
 #include "viewer/SliderSettings.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
+#include "viewer/VolumeRayOffsets.h"
 
 namespace Tavrisk {
 namespace {
@@ -50,20 +49,6 @@ Handle<Engine::Text> Label(const Handle<SceneObject>& object, int size, const En
     label->SetAlignment(alignment);
     label->SetText(text);
     return label;
-}
-
-// Jitter of the ray starts, so that the step pattern of the ray caster does not show as rings.
-std::shared_ptr<Engine::Texture2D> RayOffsetTexture() {
-    auto texture = std::make_shared<Engine::Texture2D>(64, 64, Engine::TextureFormat::RGBA32);
-    std::mt19937 random(1);
-    std::uniform_real_distribution<float> any(0.0f, 1.0f);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            texture->SetPixel(x, y, Engine::Color(any(random), 0, 0, 1));
-    texture->SetFilterMode(Engine::FilterMode::Point);
-    texture->SetWrapMode(Engine::TextureWrapMode::Repeat);
-    texture->Apply();
-    return texture;
 }
 
 const char* TitleOf(ScanView view) {
@@ -134,7 +119,7 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
     options.targetWidth = pictureSize;
     options.targetHeight = pictureSize;
     built.viewer = ViewerScene::Build(scene, options);
-    built.viewer.volume->SetRayOffset(RayOffsetTexture());
+    built.viewer.volume->SetRayOffset(VolumeRayOffsets::Texture());
     built.viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(1));
     built.viewer.viewCamera->SetBackgroundColor(Engine::Color(0.1f, 0.1f, 0.12f, 1));
     for (const ViewerScene::Slice& slice : built.viewer.slices)
