@@ -11,6 +11,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextAnchor.h"
+#include "viewer/SimpleWindow.h"
+#include "viewer/SliderSettings.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
 #include "viewer/VolumeRayOffsets.h"
@@ -22,8 +24,6 @@ using Engine::Handle;
 using Engine::SceneObject;
 using Engine::Vector2;
 using Engine::Vector3;
-
-constexpr float kViewDistance = 2.6f;
 
 Engine::RectTransform& RectOf(const Handle<SceneObject>& object) {
     return dynamic_cast<Engine::RectTransform&>(object->transform());
@@ -96,8 +96,9 @@ void ViewerPageFraming::Frame() {
         if (slice.camera)
             slice.camera->SetOrthographicSize(0.6f * extent);
     }
-    if (viewer.viewObject)
-        viewer.viewObject->transform().SetPosition({0, 0, -kViewDistance * extent});
+    // The camera stays where the gestures put it; the field of view frames the volume.
+    if (viewer.viewCamera)
+        viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(extent));
 }
 
 void ViewerSquareFit::OnLateUpdate() {
@@ -119,8 +120,7 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
     options.targetHeight = pictureSize;
     built.viewer = ViewerScene::Build(scene, options);
     built.viewer.volume->SetRayOffset(VolumeRayOffsets::Texture());
-    built.viewer.viewObject->transform().SetPosition({0, 0, -kViewDistance});
-    built.viewer.viewCamera->SetFieldOfView(40);
+    built.viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(1));
     built.viewer.viewCamera->SetBackgroundColor(Engine::Color(0.1f, 0.1f, 0.12f, 1));
     for (const ViewerScene::Slice& slice : built.viewer.slices)
         slice.camera->SetBackgroundColor(Engine::Color::black);
@@ -160,6 +160,16 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
         Label(Area(scene, "Title", picture, Vector2(0, 1), Vector2(1, 1), Vector2(8, -32), Vector2(0, -4)),
               16, Engine::Color(0.85f, 0.9f, 0.95f, 1), TitleOf(view), Engine::TextAnchor::MiddleLeft);
     }
+
+    // The gestures lie under the bar and the pictures (which catch no pointer); the panels over them.
+    built.tools = ViewerTools::Build(scene, built.root, built.viewer);
+    built.tools.root->transform().SetAsFirstSibling();
+    Handle<SceneObject> panels = Area(scene, "Viewer Panels", built.root, Vector2::zero, Vector2::one,
+                                      Vector2::zero, Vector2(0, -kBarHeight));
+    const Engine::Handle<Engine::Component> moved[] = {built.tools.colourPanel, built.tools.painterWindow};
+    for (const Engine::Handle<Engine::Component>& panel : moved)
+        if (panel)
+            panel->transform().SetParent(&panels->transform());
 
     built.framing = built.root->AddComponent<ViewerPageFraming>();
     built.framing->viewer = built.viewer;
