@@ -8,9 +8,11 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/math/Color.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextAnchor.h"
+#include "viewer/FullscreenController.h"
 #include "viewer/SimpleWindow.h"
 #include "viewer/SliderSettings.h"
 #include "viewer/VolumeComponent.h"
@@ -101,14 +103,108 @@ void ViewerPageFraming::Frame() {
         viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(extent));
 }
 
-void ViewerSquareFit::OnLateUpdate() {
-    auto* rect = dynamic_cast<Engine::RectTransform*>(&transform());
-    if (!rect)
+// ---- Layout ----
+
+namespace {
+
+// The views in the order the small pictures list them.
+constexpr ScanView kOrder[] = {ScanView::Volume, ScanView::Transverse, ScanView::Sagittal, ScanView::Coronal};
+
+std::shared_ptr<Engine::RenderTexture> TextureOf(const ViewerScene& viewer, ScanView view) {
+    if (view == ScanView::Volume)
+        return viewer.viewTarget;
+    for (const ViewerScene::Slice& slice : viewer.slices)
+        if (slice.view == view)
+            return slice.target;
+    return nullptr;
+}
+
+Engine::Handle<Engine::Camera> CameraOf(const ViewerScene& viewer, ScanView view) {
+    if (view == ScanView::Volume)
+        return viewer.viewCamera;
+    for (const ViewerScene::Slice& slice : viewer.slices)
+        if (slice.view == view)
+            return slice.camera;
+    return {};
+}
+
+void PlaceRect(Engine::RectTransform& rect, float x, float y, float width, float height) {
+    rect.SetAnchors(Vector2::zero, Vector2::zero);
+    rect.SetPivot(Vector2::zero);
+    rect.SetSizeDelta(Vector2(width, height));
+    rect.SetAnchoredPosition(Vector2(x, y));
+}
+
+}  // namespace
+
+void ViewerPageLayout::OnLateUpdate() {
+    if (!area || !mainView)
         return;
-    const Engine::Rect parent = rect->parentRect();
-    const float side = std::max(0.0f, std::min(parent.width, parent.height) - 2.0f * margin);
-    if (rect->sizeDelta().x != side || rect->sizeDelta().y != side)
-        rect->SetSizeDelta(Vector2(side, side));
+    const Engine::Rect box = RectOf(area).rect();
+    const float w = box.width;
+    const float h = box.height;
+    const float m = kMargin;
+    // The strip holds three square pictures side by side and the colour panel under them.
+    float mainW = w, mainH = h, stripX = 0, stripW = w;
+    if (w > h) {
+        stripW = std::min(std::max(w * 0.35f, kPanelWidth * 0.75f + 2 * m), kPanelWidth + 2 * m);
+        mainW = w - stripW;
+        stripX = mainW;
+    } else {
+        const float side = (w - 4 * m) / 3;
+        const float panelScale = std::min(1.0f, (w - 2 * m) / kPanelWidth);
+        const float strip = side + 3 * m + kPanelHeight * panelScale;
+        mainH = std::max(0.0f, h - strip);
+    }
+    PlaceRect(RectOf(mainView->sceneObject().GetHandle()), 0, w > h ? 0 : h - mainH, mainW, mainH);
+    if (strip)
+        PlaceRect(RectOf(strip), stripX, 0, w > h ? stripW : w, w > h ? h : h - mainH);
+    const float side = std::max(0.0f, (stripW - 4 * m) / 3);
+    const float top = w > h ? h : h - mainH;
+    for (int i = 0; i < 3; ++i)
+        if (thumbnails[i])
+            PlaceRect(RectOf(thumbnails[i]->sceneObject().GetHandle()), stripX + m + (side + m) * i,
+                      top - m - side, side, side);
+    if (colourPanel) {
+        auto& rect = dynamic_cast<Engine::RectTransform&>(colourPanel->transform());
+        const float scale = std::min(1.0f, (stripW - 2 * m) / kPanelWidth);
+        rect.SetLocalScale(Vector3(scale, scale, 1));
+        PlaceRect(rect, stripX + m, top - 2 * m - side - kPanelHeight * scale, kPanelWidth, kPanelHeight);
+    }
+
+    // The pictures of the views that are not full screen, in list order.
+    const ScanView current =
+        FullscreenController::ViewList().empty() ? ScanView::Volume : FullscreenController::CurrentView;
+    int next = 0;
+    for (ScanView view : kOrder)
+        if (view != current && next < 3) {
+            shown[next] = view;
+            if (thumbnails[next])
+                thumbnails[next]->SetTexture(TextureOf(viewer, view));
+            if (titles[next + 1])
+                titles[next + 1]->SetText(TitleOf(view));
+            ++next;
+        }
+    // The full-screen view: its own picture while it has one (before a volume is shown), else its camera
+    // draws straight to the screen on the main area, which the page leaves see-through.
+    if (titles[0])
+        titles[0]->SetText(TitleOf(current));
+    const Engine::Handle<Engine::Camera> camera = CameraOf(viewer, current);
+    const bool onScreen = camera && !camera->targetTexture();
+    mainView->SetTexture(onScreen ? nullptr : TextureOf(viewer, current));
+    mainView->SetColor(onScreen ? Engine::Color::clear : Engine::Color::white);
+    for (ScanView view : kOrder)
+        if (Engine::Handle<Engine::Camera> c = CameraOf(viewer, view))
+            c->SetRect(Engine::Rect(0, 0, 1, 1));
+    if (onScreen) {
+        // The viewport in screen fractions, from the main area's corners on the canvas.
+        const auto corners = mainView->rectTransform()->GetWorldCorners();
+        const Vector2 screen = Engine::Canvas::screenSize();
+        if (screen.x > 0 && screen.y > 0)
+            camera->SetRect(Engine::Rect(corners[0].x / screen.x, corners[0].y / screen.y,
+                                         (corners[2].x - corners[0].x) / screen.x,
+                                         (corners[2].y - corners[0].y) / screen.y));
+    }
 }
 
 // ---- The page ----
@@ -126,7 +222,6 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
         slice.camera->SetBackgroundColor(Engine::Color::black);
 
     built.root = Area(scene, "Scan Viewer", page, Vector2::zero, Vector2::one);
-    built.root->AddComponent<Engine::Image>()->SetColor(Engine::Color(0.06f, 0.07f, 0.09f, 1));
 
     Handle<SceneObject> bar =
         Area(scene, "Bar", built.root, Vector2(0, 1), Vector2(1, 1), Vector2(0, -kBarHeight));
@@ -144,22 +239,30 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
             pages->FocusPage(static_cast<std::int32_t>(MainPageController::MainPage::SCAN_LIBRARY), true);
     });
 
-    Handle<SceneObject> grid =
+    Handle<SceneObject> area =
         Area(scene, "Views", built.root, Vector2::zero, Vector2::one, Vector2::zero, Vector2(0, -kBarHeight));
-    // 3D view upper left, transverse upper right, sagittal lower left, coronal lower right.
-    const Vector2 cells[4] = {{0.0f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.5f, 0.0f}};
-    for (int i = 0; i < 4; ++i) {
-        const bool volume = i == 0;
-        const ScanView view = volume ? ScanView::Volume : built.viewer.slices.at(i - 1).view;
-        Handle<SceneObject> cell = Area(scene, TitleOf(view), grid, cells[i], cells[i] + Vector2(0.5f, 0.5f));
-        Handle<SceneObject> picture = Area(scene, "Picture", cell, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f));
-        picture->AddComponent<ViewerSquareFit>();
-        built.views[i] = picture->AddComponent<Engine::RawImage>();
-        built.views[i]->SetRaycastTarget(false);
-        built.views[i]->SetTexture(volume ? built.viewer.viewTarget : built.viewer.slices.at(i - 1).target);
-        Label(Area(scene, "Title", picture, Vector2(0, 1), Vector2(1, 1), Vector2(8, -32), Vector2(0, -4)),
-              16, Engine::Color(0.85f, 0.9f, 0.95f, 1), TitleOf(view), Engine::TextAnchor::MiddleLeft);
+    // No backdrop under the main area: the full-screen camera's picture on the screen shows through.
+    Handle<SceneObject> strip = Area(scene, "Small Views", area, Vector2::zero, Vector2::zero);
+    strip->AddComponent<Engine::Image>()->SetColor(Engine::Color(0.06f, 0.07f, 0.09f, 1));
+    Handle<SceneObject> main = Area(scene, "Full Screen View", area, Vector2::zero, Vector2::zero);
+    built.mainView = main->AddComponent<Engine::RawImage>();
+    built.mainView->SetRaycastTarget(false);
+    const auto title = [&scene](const Handle<SceneObject>& picture) {
+        return Label(
+            Area(scene, "Title", picture, Vector2(0, 1), Vector2(1, 1), Vector2(8, -32), Vector2(0, -4)), 16,
+            Engine::Color(0.85f, 0.9f, 0.95f, 1), "", Engine::TextAnchor::MiddleLeft);
+    };
+    std::array<Handle<Engine::Text>, 4> titles{title(main)};
+    for (int i = 0; i < 3; ++i) {
+        Handle<SceneObject> small = Area(scene, "Small View", area, Vector2::zero, Vector2::zero);
+        Handle<Engine::RawImage> picture = small->AddComponent<Engine::RawImage>();
+        built.thumbnails[i] = small->AddComponent<Engine::Button>();
+        built.thumbnails[i]->SetTargetGraphic(picture);
+        titles[i + 1] = title(small);
     }
+
+    // The crop box, crosses, linked planes and the full-screen switch, as the viewer holds them.
+    built.viewTools = built.viewer.BuildTools(scene);
 
     // The gestures lie under the bar and the pictures (which catch no pointer); the panels over them.
     built.tools = ViewerTools::Build(scene, built.root, built.viewer);
@@ -170,6 +273,40 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
     for (const Engine::Handle<Engine::Component>& panel : moved)
         if (panel)
             panel->transform().SetParent(&panels->transform());
+
+    built.layout = built.root->AddComponent<ViewerPageLayout>();
+    built.layout->area = area;
+    built.layout->strip = strip;
+    built.layout->titles = titles;
+    built.layout->mainView = built.mainView;
+    built.layout->colourPanel = built.tools.colourPanel;
+    built.layout->viewer = built.viewer;
+    for (int i = 0; i < 3; ++i) {
+        built.layout->thumbnails[i] = built.thumbnails[i]->sceneObject().GetComponent<Engine::RawImage>();
+        const Handle<ViewerPageLayout> layout = built.layout;
+        const Handle<FullscreenController> fullscreen = built.viewTools.fullscreen;
+        built.thumbnails[i]->onClick().AddListener([layout, fullscreen, i] {
+            if (layout && fullscreen && !FullscreenController::ViewList().empty())
+                fullscreen->SetFullscreenView(layout->shown[i]);
+        });
+    }
+
+    // The painter's window opens on demand, so that it covers no view at start.
+    if (Handle<SimpleWindow> window = built.tools.painterWindow) {
+        window->sceneObject().SetActive(false);
+        Handle<SceneObject> open = Area(scene, "Painter Button", bar, Vector2(1, 0), Vector2(1, 1),
+                                        Vector2(-232, 12), Vector2(-12, -12));
+        Handle<Engine::Image> openImage = open->AddComponent<Engine::Image>();
+        openImage->SetColor(Engine::Color(0.15f, 0.45f, 0.85f, 1));
+        built.painterButton = open->AddComponent<Engine::Button>();
+        built.painterButton->SetTargetGraphic(openImage);
+        Label(Area(scene, "Label", open, Vector2::zero, Vector2::one), 20, Engine::Color::white,
+              "Transfer Function", Engine::TextAnchor::MiddleCenter);
+        built.painterButton->onClick().AddListener([window] {
+            if (window)
+                window->sceneObject().SetActive(!window->sceneObject().activeSelf());
+        });
+    }
 
     built.framing = built.root->AddComponent<ViewerPageFraming>();
     built.framing->viewer = built.viewer;

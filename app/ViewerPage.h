@@ -1,11 +1,15 @@
 // ViewerPage: the scan-view page. It holds the viewer's part of the scene (ViewerScene: the volume with its
-// loader, the 3D view and the three slice views, each camera drawing into a picture of its own) and shows
-// the four pictures in a grid under a bar with the way back to the library.
+// loader, the 3D view and the three slice views, each camera drawing into a picture of its own) with its
+// tools (crop box, crosses, linked planes, full-screen switch), under a bar with the way back to the library.
+// The full-screen view fills the page's main area (its camera draws straight to the screen there, seen
+// through the page); the other three views are small pictures beside it (below it on an upright screen), and
+// tapping one makes it the full-screen view. A newly shown volume brings the 3D view back to the main area.
 //
 // ViewerPageFraming, on the page, turns the volume upright for the loaded scan (LoadingComplete) and frames
 // the views on it once it is shown (VolumeComponent::activeChanged). The viewer's controls (ViewerTools)
-// lie on the page: the gestures over the 3D view and the slices, the colour panel and the painter's window.
-// A newly shown volume resets the panel and the camera. Main thread only.
+// lie on the page: the gestures over the 3D view and the slices, the colour panel beside the small views,
+// and the painter's window, closed until its bar button opens it so that it hides no view at start. A newly
+// shown volume resets the panel and the camera. Main thread only.
 #pragma once
 
 #include <array>
@@ -37,11 +41,26 @@ private:
     Engine::ListenerToken loadedListener_, activeListener_;
 };
 
-// Keeps its rectangle the largest square that fits its parent, centred, so that the square pictures of the
-// views are not stretched.
-class ViewerSquareFit : public Engine::Component {
+// Lays the page out each frame for its current size: the main area and the strip of small views with the
+// colour panel (at the side of a wide page, below an upright one), the full-screen camera's viewport on the
+// main area, and the pictures of the views that are not full screen in the strip.
+class ViewerPageLayout : public Engine::Component {
 public:
-    float margin = 8.0f;
+    static constexpr float kMargin = 8.0f;
+    static constexpr float kPanelHeight = 70.0f;
+    static constexpr float kPanelWidth = 300.0f;
+
+    Engine::Handle<Engine::SceneObject> area;   // under the bar
+    Engine::Handle<Engine::SceneObject> strip;  // the small views' backdrop
+    Engine::Handle<Engine::RawImage> mainView;
+    std::array<Engine::Handle<Engine::RawImage>, 3> thumbnails;
+    // The main view's title, then the small views'.
+    std::array<Engine::Handle<Engine::Text>, 4> titles;
+    Engine::Handle<Engine::Component> colourPanel;
+    ViewerScene viewer;
+    // What each small picture shows, in the order the views are listed (the full-screen one left out).
+    std::array<ScanView, 3> shown{ScanView::Transverse, ScanView::Sagittal, ScanView::Coronal};
+
     void OnLateUpdate() override;
 };
 
@@ -51,9 +70,15 @@ struct ViewerPage {
 
     ViewerScene viewer;
     Engine::Handle<Engine::SceneObject> root;
-    // The 3D view, then the transverse, sagittal and coronal slices.
-    std::array<Engine::Handle<Engine::RawImage>, 4> views;
+    // The full-screen view's area: its picture until its camera draws to the screen (then see-through).
+    Engine::Handle<Engine::RawImage> mainView;
+    // The other three views; a tap makes the view shown the full-screen one.
+    std::array<Engine::Handle<Engine::Button>, 3> thumbnails;
     Engine::Handle<Engine::Button> backButton;
+    // Opens and closes the transfer-function painter's window.
+    Engine::Handle<Engine::Button> painterButton;
+    Engine::Handle<ViewerPageLayout> layout;
+    ViewerScene::Tools viewTools;
     Engine::Handle<ViewerPageFraming> framing;
     // The viewer's controls: the gesture surface under the pictures, the colour panel and the painter's
     // window over them.

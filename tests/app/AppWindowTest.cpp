@@ -148,7 +148,7 @@ TEST(AppWindowTest, SignInOpenTheFirstScanAndShowTheViewer) {
             std::ofstream(std::string(folder) + "/app-window.png", std::ios::binary)
                 .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         }
-        const auto corners = app.viewer().views[0]->rectTransform()->GetWorldCorners();
+        const auto corners = app.viewer().mainView->rectTransform()->GetWorldCorners();
         const Engine::Color background =
             shown->GetPixel(static_cast<int>(corners[0].x) + 3, static_cast<int>(corners[0].y) + 3);
         EXPECT_LT(background.r + background.g + background.b, 0.6f) << "the 3D view's dark background";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "foundation/PopupMessageWindow.h"
 #include "support/DemoApp.h"
 #include "tests/support/TempFolder.h"
+#include "viewer/FullscreenController.h"
 #include "viewer/ScanTransformManipulation.h"
 #include "viewer/SegmentButtonGroup.h"
 #include "viewer/TransparentSlider.h"
@@ -202,6 +204,14 @@ TEST_F(ScanRoadTest, EachShownScanResetsTheViewersControls) {
     open(app_->Rows().at(0));
     const auto camera = [&] { return page.viewer.viewCamera->transform().position().z; };
     EXPECT_FLOAT_EQ(camera(), -2.0f);
+    // The shown scan opens in the 3D view, full screen; the slices wait beside it.
+    using Tavrisk::FullscreenController;
+    using Tavrisk::ScanView;
+    EXPECT_EQ(FullscreenController::CurrentView, ScanView::Volume);
+    EXPECT_EQ(page.viewer.viewCamera->targetTexture(), nullptr) << "the 3D view draws to the screen";
+    Frame();
+    EXPECT_EQ(page.layout->shown, (std::array{ScanView::Transverse, ScanView::Sagittal, ScanView::Coronal}));
+    EXPECT_EQ(page.viewTools.crosshairs.size(), 3u);
 
     // Turned, zoomed and made translucent on the viewer page, through its controls.
     tools.ScriptOrbit(40, 10, frame());
@@ -211,6 +221,12 @@ TEST_F(ScanRoadTest, EachShownScanResetsTheViewersControls) {
     ASSERT_NEAR(camera(), -1.5f, 1e-4f);
     ASSERT_FLOAT_EQ(page.viewer.volume->opacity(), 0.3f);
     ASSERT_NE(tools.orbit->scanTarget->rotation(), Engine::Quaternion::identity);
+    // A tap on the small sagittal view makes it the full-screen view, and the 3D view takes its place.
+    ASSERT_TRUE(DemoApp::Tap(frame(), [&] { return page.thumbnails[1]->Click(); }));
+    Frame();
+    ASSERT_EQ(FullscreenController::CurrentView, ScanView::Sagittal);
+    EXPECT_EQ(page.layout->shown, (std::array{ScanView::Volume, ScanView::Transverse, ScanView::Coronal}));
+    EXPECT_NE(page.viewer.viewCamera->targetTexture(), nullptr);
 
     // Back to the library and into another scan: the camera, the turn and the panel start over.
     ASSERT_TRUE(DemoApp::Tap(frame(), [&] { return page.backButton->Click(); }));
@@ -219,6 +235,8 @@ TEST_F(ScanRoadTest, EachShownScanResetsTheViewersControls) {
     for (int i = 0; i < 20; ++i)
         Frame();  // the panel's slide
     EXPECT_FLOAT_EQ(camera(), -2.0f);
+    EXPECT_EQ(FullscreenController::CurrentView, ScanView::Volume) << "the 3D view is full screen again";
+    EXPECT_EQ(page.viewer.viewCamera->targetTexture(), nullptr);
     EXPECT_EQ(tools.orbit->scanTarget->rotation(), Engine::Quaternion::identity);
     EXPECT_FLOAT_EQ(page.viewer.volume->opacity(), 1.0f);
     EXPECT_FLOAT_EQ(page.viewer.volume->contrast(), 0.0f);
