@@ -1,10 +1,10 @@
-# Entry points: `make demo`, `make test`, `make test-sanitize`, `make bench`, `make fuzz`.
+# Entry points: `make demo`, `make test`, `make app`, `make test-sanitize`, `make bench`, `make fuzz`.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 
-.PHONY: setup build demo test test-sanitize test-tsan bench fuzz format clean
+.PHONY: setup build demo app test test-sanitize test-tsan bench fuzz format clean
 
 setup:
 	@bash scripts/setup
@@ -15,13 +15,16 @@ $(BUILD)/build.ninja:
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The sample run: a phantom scan generated into the app's data folder and opened in the viewer, which writes
-# the 3D view and the three slice views as PNG files and prints their paths.
+# The road of one scan, headless: sign-in on the sign-in screen against the demo scan store (on 127.0.0.1, in
+# the process), the library, the download of the first scan with its progress, the viewer; writes the four
+# views and a picture of each page into the app's data folder and prints where they are.
 DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/tavrisk
 demo: build
-	@mkdir -p "$(DATA_DIR)"
-	$(BUILD)/tavrisk phantom head "$(DATA_DIR)/phantom.vxl" --size 128
-	$(BUILD)/tavrisk view "$(DATA_DIR)/phantom.vxl" --out "$(DATA_DIR)/views"
+	$(BUILD)/tavrisk demo --out "$(DATA_DIR)/demo" --screenshots "$(DATA_DIR)/demo/pages"
+
+# The app in a window, against the demo scan store; the demo account is printed at start.
+app: build
+	$(BUILD)/tavrisk app
 
 # Tests talk to 127.0.0.1 only: keep a proxy setting of the machine out of their way.
 export no_proxy = 127.0.0.1,localhost

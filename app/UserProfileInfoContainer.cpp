@@ -28,7 +28,7 @@ std::string FirstCharacter(const std::string& text) {
 
 void UserProfileInfoContainer::OnCreate() {
     userListener_ = UserAccount::OnUserDataChanged().AddListener(
-        [this](const std::shared_ptr<UserDto>& user) { UpdateUserDisplayInfo(user); });
+        [this](const std::shared_ptr<UserDto>& user) { latest_ = UpdateUserDisplayInfo(user); });
 }
 
 void UserProfileInfoContainer::OnDestroy() {

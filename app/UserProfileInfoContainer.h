@@ -35,8 +35,11 @@ public:
     Engine::Task<> UpdateUserDisplayInfo(std::shared_ptr<UserDto> userData);
     // The resume refresh (also what a resume runs).
     Engine::Task<> RefreshUserData();
+    // The display update started last (its avatar fetch), so that a caller can wait for it.
+    const Engine::Task<>& latestUpdate() const { return latest_; }
 
 private:
+    Engine::Task<> latest_;
     Engine::ListenerToken userListener_;
 };
 

@@ -1,17 +1,22 @@
 // A rendered frame of the viewer: the 3D view of a 256^3 sphere phantom ray cast at 512 x 512, at the
 // renderer's defaults (maxSamples 64, leap 3, resolution 1) and with one sample per voxel (maxSamples = the
-// box diagonal in voxels), and one slice view at 512 x 512.
+// box diagonal in voxels) without and with leaping, each beside the floor caster (FloorCaster.h) on the same
+// scene, frame for frame, and one slice view at 512 x 512.
 //
 // The phantom: a sphere of radius 0.35 x 256 voxels whose values fall from 4000 at the centre to 1000 at its
 // surface, inside a box whose values run from 400 to 600 along z. The value window is the phantom's range
 // (400 to 4000; the default window is 0 to 1) and the transfer function is transparent below 600. The
 // camera is 600 voxels from the centre with a 30 degree field of view. Samples are counted by the ray
-// caster's sample-count variant over the same frame. "cpu_ms_per_frame" is the CPU time of all threads per
-// frame, steadier than the wall clock on a shared machine. Goals on 8 llvmpipe threads (LP_NUM_THREADS=8): at
-// most 60 ms per frame at the defaults, and at least 330 million samples per second at one sample per voxel.
+// floor's count variant: one per voxel of each ray's path until it is opaque, the same for every caster
+// whatever it skips, so "ns_per_sample" compares like with like. "cpu_ms_per_frame" is the CPU time of all
+// threads per frame, steadier than the wall clock on a shared machine; "floor_ms", "floor_cpu_ms" and the
+// ratios ("ratio" of wall time, "cpu_ratio") come from the floor's frames interleaved with ours. Goals on 8
+// llvmpipe threads (LP_NUM_THREADS=8): at most 60 ms per frame at the defaults, and at one sample per voxel
+// without leaping a cost per sample at most the floor's (ratio <= 1).
 #include <GLES3/gl32.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +41,8 @@
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeRenderer.h"
 #include "viewer/VolumeShaders.h"
+
+#include "bench/FloorCaster.h"
 
 namespace {
 
@@ -101,6 +108,7 @@ struct World {
     Handle<Camera> view;
     Handle<Tavrisk::VolumeRenderer> renderer;
     Handle<Camera> slice;
+    std::unique_ptr<Bench::FloorCaster> floor;
 
     World() {
         Dispatcher::BindMainThread();
@@ -129,16 +137,22 @@ struct World {
         scene.RunFrame();  // start steps
 
         volume->SetDataChannelWeight(Color(1, 0, 0, 0));
-        volume->SetData(SpherePhantom());
+        auto phantom = SpherePhantom();
+        volume->SetData(phantom);
         volume->SetValueRangeMin(400);
         volume->SetValueRangeMax(4000);
         volume->SetCutValueRangeMin(400);
         volume->SetCutValueRangeMax(4000);
-        volume->SetTfData(TransferFunction());
+        auto tf = TransferFunction();
+        volume->SetTfData(tf);
         volume->SetTfDataBlendMode(Tavrisk::VolumeBlendMode::Replace);
         volume->SetRayOffset(RayOffsets());
         volume->activate();
         object->transform().SetLocalScale({kVoxels, kVoxels, kVoxels});
+        // The same window onto the same transfer function: values 400..4000 across its 256 texels.
+        floor = std::make_unique<Bench::FloorCaster>(phantom, tf, kVoxels, 1.0f / 3600.0f, -400.0f / 3600.0f,
+                                                     kSide, kSide);
+        floor->Follow(*view, object->transform());
     }
 
     void RenderView() {
@@ -191,25 +205,60 @@ World& TheWorld() {
     return world;
 }
 
-void VolumeView(benchmark::State& state, int maxSamples) {
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// Our frames and the floor's, one of each per iteration, on the floor's count of samples.
+void VolumeView(benchmark::State& state, int maxSamples, float leap) {
     World& w = TheWorld();
     w.volume->SetMaxSamples(maxSamples);
+    w.renderer->SetLeap(leap);
     w.RenderView();  // programs compiled, targets pooled
-    const double samples = w.CountSamples();
-    const double cpuFrom = ProcessCpuSeconds();
-    for (auto _ : state)
+    w.floor->Render();
+    const double ourSamples = w.CountSamples();
+    const double samples = w.floor->CountSamples();
+    if (const char* folder = std::getenv("TAVRISK_BENCH_PICTURES")) {
+        w.floor->Render();
+        w.floor->picture()->WritePNG(std::string(folder) + "/floor.png");
+        w.viewer.viewTarget->WritePNG(std::string(folder) + "/ours-" + std::to_string(maxSamples) + ".png");
+    }
+    double ours = 0, floor = 0, oursCpu = 0, floorCpu = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ProcessCpuSeconds();
         w.RenderView();
-    ReportProcessCpu(state, ProcessCpuSeconds() - cpuFrom);
+        const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = ProcessCpuSeconds();
+        w.floor->Render();
+        const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = ProcessCpuSeconds();
+        state.SetIterationTime(Seconds(t1 - t0));
+        ours += Seconds(t1 - t0);
+        floor += Seconds(t2 - t1);
+        oursCpu += c1 - c0;
+        floorCpu += c2 - c1;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms_per_frame"] = 1e3 * oursCpu / n;
+    state.counters["floor_ms"] = 1e3 * floor / n;
+    state.counters["floor_cpu_ms"] = 1e3 * floorCpu / n;
+    state.counters["ratio"] = ours / floor;
+    state.counters["cpu_ratio"] = oursCpu / floorCpu;
+    state.counters["ns_per_sample"] = 1e9 * ours / n / samples;
+    state.counters["floor_ns_per_sample"] = 1e9 * floor / n / samples;
     state.counters["Msamples_per_frame"] = samples / 1e6;
-    state.counters["Msamples_per_s"] =
-        benchmark::Counter(samples / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["our_Msamples_taken"] = ourSamples / 1e6;
 }
 
 void BM_VolumeViewDefaults(benchmark::State& state) {
-    VolumeView(state, 64);
+    VolumeView(state, 64, 3);
 }
 void BM_VolumeViewOneSamplePerVoxel(benchmark::State& state) {
-    VolumeView(state, static_cast<int>(std::ceil(1.7320508f * kVoxels)));
+    VolumeView(state, static_cast<int>(std::ceil(1.7320508f * kVoxels)), 1);
+}
+void BM_VolumeViewOneSamplePerVoxelLeap3(benchmark::State& state) {
+    VolumeView(state, static_cast<int>(std::ceil(1.7320508f * kVoxels)), 3);
 }
 void BM_SliceView(benchmark::State& state) {
     World& w = TheWorld();
@@ -223,8 +272,9 @@ void BM_SliceView(benchmark::State& state) {
     ReportProcessCpu(state, ProcessCpuSeconds() - cpuFrom);
 }
 
-BENCHMARK(BM_VolumeViewDefaults)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_VolumeViewOneSamplePerVoxel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_VolumeViewDefaults)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_VolumeViewOneSamplePerVoxel)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_VolumeViewOneSamplePerVoxelLeap3)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_SliceView)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 struct Banner {

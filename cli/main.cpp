@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Application.h"
+#include "cli/AppCommand.h"
+#include "cli/DemoCommand.h"
+#include "cli/DemoStoreCommand.h"
 #include "cli/Version.h"
 #include "cli/ViewCommand.h"
+#include "engine/core/Application.h"
 #include "support/PhantomShapes.h"
 
 namespace {
@@ -24,7 +27,11 @@ void PrintHelp(std::ostream& out) {
            "\n"
            "Commands:\n"
            "  phantom KIND OUT.vxl [--size N]      write a phantom scan (see tavrisk phantom --help)\n"
-           "  view FILE [--out DIR] [--size WxH]   write the four views of a VXL scan as PNG files\n";
+           "  view FILE [--out DIR] [--size WxH]   write the four views of a VXL scan as PNG files\n"
+           "  demo [--out DIR] [--screenshots DIR] [--service URL]\n"
+           "                                       the road of a scan: sign-in, library, download, viewer\n"
+           "  app [--service URL]                  the app in a window (a demo account is printed)\n"
+           "  demo-store                           serve the demo scan store on 127.0.0.1\n";
 }
 
 void PrintPhantomHelp(std::ostream& out) {
@@ -117,6 +124,12 @@ int main(int argc, char** argv) {
     }
     if (arg == "view")
         return Tavrisk::Cli::RunView(argc - 2, argv + 2, std::cout, std::cerr);
+    if (arg == "demo")
+        return Tavrisk::Cli::RunDemo(argc - 2, argv + 2, std::cout, std::cerr);
+    if (arg == "app")
+        return Tavrisk::Cli::RunApp(argc - 2, argv + 2, std::cout, std::cerr);
+    if (arg == "demo-store")
+        return Tavrisk::Cli::RunDemoStore(argc - 2, argv + 2, std::cout, std::cerr);
     std::cerr << "tavrisk: unknown command '" << arg << "'\n";
     PrintHelp(std::cerr);
     return 2;

@@ -1,5 +1,6 @@
 #include "viewer/VolumeRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Layers.h"
@@ -25,6 +26,9 @@ using Engine::RenderTexture;
 using Engine::TextureFormat;
 using K = VolumeShaders;
 using Interface = VolumeShaderInterface;
+
+// The longest way through the volume box (sqrt 3), which "maxSamples" steps span.
+constexpr float kBoxDiagonal = 1.7320508f;
 
 }  // namespace
 
@@ -52,7 +56,8 @@ void VolumeRenderer::SetVolumeProperties(const VolumeComponent& volume,
                                          const std::shared_ptr<RenderTexture>& back) {
     Material& m = *rayCastMaterial_;
     Interface::setDataGroup(m, volume);
-    if (Interface::setOverlayGroup(m, volume))
+    const bool overlayActive = Interface::setOverlayGroup(m, volume);
+    if (overlayActive)
         Interface::setKeyword(m, K::OVERLAY_VOIDS_CULLING, volume.overlayVoidsCulling());
 
     Interface::setKeyword(m, K::DEPTH_TEST, enableDepthTest());
@@ -104,6 +109,68 @@ void VolumeRenderer::SetVolumeProperties(const VolumeComponent& volume,
     Interface::setWindowProperties(m, volume);
     m.SetFloat("hideZeros", volume.hideZeros() ? 1.0f : 0.0f);
     m.SetFloat("maxSlices", volume.maxSlices());
+    SetSamplingProperties(volume, overlayActive);
+}
+
+void VolumeRenderer::SetSamplingProperties(const VolumeComponent& volume, bool overlayActive) {
+    Material& m = *rayCastMaterial_;
+    // As the program steps: the box diagonal over "maxSamples", in voxels of the largest axis.
+    const float voxelsPerStep = kBoxDiagonal * std::max(volume.maxSlices(), 1.0f) /
+                                static_cast<float>(std::max(volume.maxSamples(), 1));
+    const bool transferFunction = volume.tfData() && volume.tfDataBlendMode() != VolumeBlendMode::Disabled;
+    VolumeSampleTables::Inputs inputs;
+    inputs.transferFunction = transferFunction ? volume.tfData() : nullptr;
+    inputs.blendMode = Interface::asFloat(volume.tfDataBlendMode());
+    inputs.contrast = Interface::contrastFactor(volume.contrast());
+    inputs.brightness = volume.brightness();
+    inputs.opacity = volume.opacity();
+    inputs.valueRangeMin = volume.valueRangeMin();
+    inputs.valueRangeMax = volume.valueRangeMax();
+    inputs.cutMin = VolumeUtilities::windowFraction(volume.cutValueRangeMin(), inputs.valueRangeMin,
+                                                    inputs.valueRangeMax);
+    inputs.cutMax = VolumeUtilities::windowFraction(volume.cutValueRangeMax(), inputs.valueRangeMin,
+                                                    inputs.valueRangeMax);
+    inputs.voxelsPerStep = voxelsPerStep;
+    // The texel's red + alpha, as the value-table paths read one-channel data, to its value: v x scale + offset.
+    const Engine::Color w = volume.dataChannelWeight();
+    const auto format = volume.data() ? volume.data()->format() : TextureFormat::None;
+    const bool oneChannel = format == TextureFormat::RHalf || format == TextureFormat::RFloat;
+    const float texelScale = format == TextureFormat::Alpha8 ? w.a : w.r;
+    const float texelOffset = oneChannel ? w.a - w.r : 0.0f;
+    // The colour of a sample is a function of its value alone: the tables stand for all of it.
+    const bool byValue = (oneChannel || format == TextureFormat::Alpha8) && texelScale != 0.0f &&
+                         volume.dataType() != VolumeDataType::RGBAData && !(transferFunction && volume.tf2D()) &&
+                         !overlayActive && !volume.enableLight() && !Interface::gradientCutActive(volume) &&
+                         VolumeSampleTables::ValueTablesApply(inputs);
+    // Steps longer than a voxel can pass over what lies between their samples: pre-integrate them.
+    const bool preIntegrate = byValue && voxelsPerStep > 1.0f;
+    VolumeSampleTables& tables = tables_[&volume];
+    if (byValue) {
+        tables.UpdateValueTables(inputs);
+        constexpr int sampleSize = VolumeSampleTables::kSampleTableSize;
+        const int size = preIntegrate ? VolumeSampleTables::kPreIntegratedSize : sampleSize;
+        m.SetTexture("_SampleTable2D", tables.sampleTable());
+        if (preIntegrate) {
+            m.SetTexture("_PreIntegrated2D", tables.preIntegrated());
+            m.SetFloat("_RefinedSteps", static_cast<float>(tables.refinedSteps()));
+        }
+        const auto toTable = [&](int entries) {
+            const float scale = tables.valueScale(entries);
+            return std::pair(texelScale * scale, texelOffset * scale + tables.valueBias(entries));
+        };
+        const auto [scale, bias] = toTable(size);
+        const auto [sampleScale, sampleBias] = toTable(sampleSize);
+        m.SetVector("_ValueToTable", Engine::Vector4(scale, bias, sampleScale, sampleBias));
+        m.SetFloat("_ZeroTexel", -texelOffset / texelScale);
+    } else {
+        tables.UpdateOpacityCorrection(voxelsPerStep);
+        m.SetTexture("_OpacityCorrection2D", tables.opacityCorrection());
+    }
+    Interface::setKeyword(m, K::PREINTEGRATED, preIntegrate);
+    Interface::setKeyword(m, K::SAMPLE_TABLE, byValue && !preIntegrate);
+    Interface::setKeyword(m, K::LEAP, leap() > 1.0f);
+    // Where zeros would not show anyway, leaving them out costs nothing.
+    Interface::setKeyword(m, K::HIDE_ZEROS, volume.hideZeros() && (!byValue || VolumeSampleTables::ZeroShows(inputs)));
 }
 
 void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
@@ -121,6 +188,11 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
         distances[static_cast<std::size_t>(i)] =
             v ? Engine::Vector3::Dot(v->transform().position() - eye, forward) : 0.0f;
     }
+    // Tables of volumes no longer listed (or gone) are let go.
+    std::erase_if(tables_, [this](const auto& entry) {
+        return std::none_of(volumeObjects().begin(), volumeObjects().end(),
+                            [&entry](const Engine::Handle<VolumeComponent>& v) { return v && &*v == entry.first; });
+    });
     const bool anyActive = n >= 1 && VolumeComponent::active();
     VolumeUtilities::sortTwo(distances, order);
     if (!anyActive || !view) {

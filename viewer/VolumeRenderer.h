@@ -13,6 +13,7 @@
 // once and switches itself off. The object must carry a Camera. Main thread only.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "engine/core/ObservedProperty.h"
 #include "engine/graphics/Camera.h"
 #include "foundation/Events.h"
+#include "viewer/VolumeSampleTables.h"
 #include "viewer/VolumeShaderInterface.h"
 
 namespace Engine {
@@ -67,6 +69,9 @@ private:
                              const std::shared_ptr<Engine::RenderTexture>& depth,
                              const std::shared_ptr<Engine::RenderTexture>& front,
                              const std::shared_ptr<Engine::RenderTexture>& back);
+    // The program variant of the sampling (value tables or the general path, leaping, hidden zeros) with
+    // the tables it looks up, kept per volume and rebuilt when what they depend on changes.
+    void SetSamplingProperties(const VolumeComponent& volume, bool overlayActive);
 
     std::shared_ptr<Engine::Shader> rayCastShader_;
     std::shared_ptr<Engine::Shader> opaqueDepthShader_;
@@ -78,6 +83,7 @@ private:
     std::shared_ptr<Engine::Material> blendVolumeMaterial_;
     std::shared_ptr<Engine::Material> volumePlaceholderMaterial_;
     VolumePass pass_;
+    std::map<const VolumeComponent*, VolumeSampleTables> tables_;
 };
 
 }  // namespace Tavrisk

@@ -42,7 +42,8 @@ void VolumeShaders::Register() {
         .tags = transparent,
         .state = VolumePassState(),
         .keywords = {RGBA_DATA, TF_DATA, TF_DATA_2D, RGBA_OVERLAY, TF_OVERLAY, OVERLAY_VOIDS_CULLING,
-                     DEPTH_TEST, CULLING, INVERT_CULLING, LIGHT, TF_LIGHT, GRADIENT_CUT, SAMPLE_COUNT}});
+                     DEPTH_TEST, CULLING, INVERT_CULLING, LIGHT, TF_LIGHT, GRADIENT_CUT, SAMPLE_TABLE, PREINTEGRATED,
+                     LEAP, HIDE_ZEROS, SAMPLE_COUNT}});
 
     Shader::Register(
         ShaderSource{.name = RayIntersect,

@@ -41,6 +41,14 @@ public:
     // Switched on with scalar data whose gradient cut is narrower than 0..1 (gradients lie in 0..1), so that
     // the programs fetch gradients only where a cut needs them (TF_DATA_2D always does).
     static constexpr const char* GRADIENT_CUT = "TESSARIL_GRADIENT_CUT";
+    // Sampling variants the ray caster's own renderer chooses, so that what is off costs nothing per
+    // sample: the colour of a sample looked up by value in a table (SAMPLE_TABLE) or by the values at both
+    // ends of its step, pre-integrated (PREINTEGRATED); strides over empty space (LEAP, for a leap above 1);
+    // zeros left out (HIDE_ZEROS, the value tables' paths).
+    static constexpr const char* SAMPLE_TABLE = "TESSARIL_SAMPLE_TABLE";
+    static constexpr const char* PREINTEGRATED = "TESSARIL_PREINTEGRATED";
+    static constexpr const char* LEAP = "TESSARIL_LEAP";
+    static constexpr const char* HIDE_ZEROS = "TESSARIL_HIDE_ZEROS";
     // Measurements only: the ray caster writes the number of samples it took instead of a colour.
     static constexpr const char* SAMPLE_COUNT = "TESSARIL_SAMPLE_COUNT";
 

@@ -91,7 +91,7 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format) {
     height_ = height;
     format_ = format;
     pixels_.assign(static_cast<std::size_t>(width) * height * BytesPerTexel(format), 0);
-    dirty_ = true;
+    Apply();
     return true;
 }
 

@@ -44,7 +44,13 @@ public:
     // New size and format, all pixels zero; false (and nothing changed) for an invalid size or format.
     bool Reinitialize(int width, int height, TextureFormat format);
     // Hands the current pixels to the GL texture at its next use.
-    void Apply() { dirty_ = true; }
+    void Apply() {
+        dirty_ = true;
+        ++revision_;
+    }
+    // Counts the changes handed over (Apply, and the calls that replace the pixels and apply them), so that
+    // tables made from the pixels know when to follow.
+    std::uint64_t revision() const { return revision_; }
 
     // ---- Image files ----
     // Decodes PNG (into RGBA32) or JPEG (into RGB24) bytes, replacing size, format and pixels. False, with
@@ -65,6 +71,7 @@ private:
     std::vector<std::uint8_t> pixels_;
     GLObject texture_;
     bool dirty_ = true;
+    std::uint64_t revision_ = 0;
     // Size and format of the GL texture's storage, to know when it must be made anew.
     int glWidth_ = 0;
     int glHeight_ = 0;

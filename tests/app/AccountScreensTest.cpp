@@ -8,11 +8,13 @@
 #include "app/LogoutController.h"
 #include "app/RegisterAccount.h"
 #include "app/UserProfileInfoContainer.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/ImageCodec.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/platform/InAppBrowser.h"
 #include "foundation/LoginEvents.h"
 #include "foundation/NetworkUtilities.h"
+#include "service/access/UserApiController.h"
 #include "service/core/InitialiseApi.h"
 #include "service/core/UserAccount.h"
 #include "tests/app/ScreenFixture.h"
@@ -47,6 +49,8 @@ protected:
         TypeCredentials("ada@example.com", "pw");
         SignIn();
         ASSERT_TRUE(UserAccount::AccessToken());
+        // The profile display's avatar request comes last.
+        ASSERT_TRUE(StepUntilReal([&] { return !RequestsTo("/api/Me/Avatar").empty(); }));
         app_.mainPages->FocusWithoutTransition(MainPageController::MainPage::SCAN_LIBRARY, false);
         Step();
     }
@@ -57,7 +61,7 @@ TEST_F(AccountScreensTest, ResetChecksTheEmailFirst) {
     Reset();
     EXPECT_EQ(MessageBodies(),
               std::vector<std::string>{"You have not enter an email. Please fill in this field"});
-    app_.popups->uniqueMessages().front()->cancelButton->Click();
+    CloseMessages();
     app_.resetEmailInput->Type("not an address");
     Reset();
     EXPECT_EQ(MessageBodies(),
@@ -75,14 +79,16 @@ TEST_F(AccountScreensTest, ResetSendsTheBuildsPageKeyAndNoProbe) {
     app_.resetEmailInput->Type("ada@example.com");
     server_.ClearRequests();
     // Two presses: two requests, one window (the second asks for the body already shown).
+    // (The second press as the button makes it: the first answer's window may already cover the button.)
     ASSERT_TRUE(app_.resetButton->Click());
-    ASSERT_TRUE(app_.resetButton->Click());
+    app_.forgotPassword->ResetPassword();
     ASSERT_TRUE(StepUntilReal([&] { return RequestsTo(kForgot).size() == 2 && !MessageBodies().empty(); }));
     StepFrames(3);
     EXPECT_EQ(MessageBodies(), std::vector<std::string>{kSent});
     const std::string key =
         Tavrisk::InitialiseApi::kDevelopmentBuild ? "TEST_MY_TAVRISK_SECURE" : "MY_TAVRISK_PROD";
-    EXPECT_EQ(RequestsTo(kForgot)[0].query, "email=ada%40example.com&redirectUrl=&resetPasswordUrl=" + key);
+    EXPECT_EQ(RequestsTo(kForgot).at(0).query,
+              "email=ada%40example.com&redirectUrl=&resetPasswordUrl=" + key);
     EXPECT_EQ(Paths().size(), 2u) << "no connectivity probe";
     EXPECT_TRUE(RequestsTo(kProbe).empty());
     EXPECT_EQ(LoadingWindows(), 0u);
@@ -143,6 +149,25 @@ TEST_F(AccountScreensTest, LogoutAnsweredYesEndsTheSession) {
     EXPECT_TRUE(Paths().empty()) << "a resume after logout fetches nothing";
 }
 
+// A token refresh still on its way when the user logs out stores nothing.
+TEST_F(AccountScreensTest, ARefreshLandingAfterLogoutStoresNothing) {
+    SignInAsAda();
+    server_.On("POST", "/api/Me/RefreshToken",
+               Answer::Json(200, R"({"access_token":"at-2","refresh_token":"rt-2","expires_in":3600})")
+                   .WithFault(Tavrisk::Support::Fault::StallBeforeHeaders));
+    UserAccount::ExpiryDate() = UserAccount::ExpiryAfter(-3600);
+    Engine::Log::Quiet quiet;
+    Engine::Log::Capture log;
+    auto fetch = Tavrisk::UserApiController::GetUserDataAsync();
+    ASSERT_TRUE(StepUntilReal([&] { return RequestsTo("/api/Me/RefreshToken").size() == 1; }));
+    Tavrisk::LogoutController::ConfirmLogout();
+    server_.ReleaseStalled();
+    ASSERT_TRUE(StepUntilReal([&] { return log.Contains("Token refresh dropped"); }));
+    StepUntilComplete(fetch);
+    EXPECT_FALSE(UserAccount::AccessToken());
+    EXPECT_FALSE(UserAccount::RefreshToken());
+}
+
 TEST_F(AccountScreensTest, ResumeWhileSignedInShowsTheRecordAnew) {
     SignInAsAda();
     server_.On("GET", "/api/Me", Answer::Json(200, R"({"FirstName":"Grace","LastName":"Hopper"})"));
@@ -152,7 +177,7 @@ TEST_F(AccountScreensTest, ResumeWhileSignedInShowsTheRecordAnew) {
     EXPECT_TRUE(Paths().empty()) << "a pause does nothing";
     scene().SetApplicationPaused(false);
     ASSERT_TRUE(StepUntilReal([&] { return app_.username->text() == "Grace H"; }));
-    EXPECT_EQ(RequestsTo("/api/Me")[0].Header("Authorization"), "Bearer at-1");
+    EXPECT_EQ(RequestsTo("/api/Me").at(0).Header("Authorization"), "Bearer at-1");
 }
 
 TEST_F(AccountScreensTest, TheProfileShowsNameAndAvatar) {

@@ -66,7 +66,7 @@ TEST_F(LoginControllerTest, RoadThroughTheSecondFactorBySms) {
     Step();
     EXPECT_EQ(SubPage(), static_cast<int>(Pages::MFA_SMS));
     ASSERT_EQ(RequestsTo("/api/MFA/SMS").size(), 1u);
-    EXPECT_EQ(RequestsTo("/api/MFA/SMS")[0].query, "email=ada%40example.com");
+    EXPECT_EQ(RequestsTo("/api/MFA/SMS").at(0).query, "email=ada%40example.com");
     EXPECT_EQ(app_.mfa->resendText->text(), "Resend Code - 60s");
 
     app_.smsCodeInput->Type("a1b2c3");
@@ -97,9 +97,11 @@ TEST_F(LoginControllerTest, PasswordSignInStoresTheSessionAndAnnouncesAfterTheWi
     EXPECT_EQ(loggedIn_, 1);
     EXPECT_EQ(loadingAtLoggedIn_, 0u);
     EXPECT_TRUE(inputsAtLoggedIn_);
+    // The profile display asks for the avatar once the record is stored.
+    ASSERT_TRUE(StepUntilReal([&] { return !RequestsTo("/api/Me/Avatar").empty(); }));
     EXPECT_EQ(Paths(),
               (std::vector<std::string>{"POST /api/Me/AccessToken", "GET /api/Me", "GET /api/Me/Avatar"}));
-    EXPECT_EQ(RequestsTo(kSignIn)[0].body,
+    EXPECT_EQ(RequestsTo(kSignIn).at(0).body,
               R"({"Email":"ada@example.com","Password":"pw","TokenProvider":0})");
     // The expiry is the local time now plus the lifetime, less a minute.
     EXPECT_EQ(UserAccount::ExpiryDate(), UserAccount::ExpiryAfter(3600));
@@ -162,8 +164,7 @@ TEST_F(LoginControllerTest, RefusedSignInShowsTheAttemptsLeft) {
         server_.On("POST", kSignIn, refused);
         SignIn();
         EXPECT_EQ(MessageBodies(), std::vector<std::string>{c.message});
-        app_.popups->uniqueMessages().front()->cancelButton->Click();
-        Step();
+        CloseMessages();
     }
     EXPECT_EQ(loggedIn_, 0);
     EXPECT_FALSE(UserAccount::AccessToken());
@@ -183,7 +184,7 @@ TEST_F(LoginControllerTest, OtherOutcomesShowWhatTheyShould) {
     server_.On("POST", kSignIn, Answer::Json(200, R"({"access_token":"  ","expires_in":10})"));
     SignIn();
     EXPECT_EQ(MessageBodies(), std::vector<std::string>{"No Server Response. Try again later."});
-    app_.popups->uniqueMessages().front()->cancelButton->Click();
+    CloseMessages();
 
     // A server error shows nothing; offline shows the call wrapper's window only.
     server_.On("POST", kSignIn, Answer::Json(500, "{}"));

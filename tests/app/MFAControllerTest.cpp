@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/MFAController.h"
+#include "engine/core/Log.h"
 #include "foundation/LoginEvents.h"
 #include "tests/app/ScreenFixture.h"
 
@@ -43,7 +44,8 @@ protected:
 };
 
 TEST_F(MFAControllerTest, OnlyCodesOfSixUnitsAreSent) {
-    server_.On("POST", kSignIn, Answer::Json(400, "{}"));
+    // The refusal waits until the test lets it go, so the attempt is certainly running meanwhile.
+    server_.On("POST", kSignIn, Answer::Json(400, "{}").WithFault(Tavrisk::Support::Fault::StallBeforeHeaders));
     ASSERT_TRUE(app_.authenticatorChoice->Click());
     Step();
     EXPECT_EQ(SubPage(), static_cast<int>(Pages::MFA_APP));
@@ -57,10 +59,12 @@ TEST_F(MFAControllerTest, OnlyCodesOfSixUnitsAreSent) {
     // Six units of anything, letters included (é is one unit).
     app_.authenticatorCodeInput->SetText("abcdé1");
     ASSERT_TRUE(app_.authenticatorSubmit->Click());
+    ASSERT_TRUE(StepUntilReal([&] { return RequestsTo(kSignIn).size() == 2; }));
     EXPECT_FALSE(app_.authenticatorSubmit->IsInteractable());
     EXPECT_EQ(LoadingTexts(), std::vector<std::string>{"Verifying Code..."});
     // A second tap while it runs is ignored.
     app_.mfa->AuthenticatorLogin();
+    server_.ReleaseStalled();
     ASSERT_TRUE(StepUntilReal([&] { return LoadingWindows() == 0; }));
     const auto sent = RequestsTo(kSignIn);
     ASSERT_EQ(sent.size(), 2u);
@@ -84,7 +88,7 @@ TEST_F(MFAControllerTest, AnAuthenticatorCodeSignsIn) {
     EXPECT_EQ(loadingAtLoggedIn_, 0u);
     EXPECT_TRUE(app_.authenticatorCodeInput->text().empty());
     EXPECT_TRUE(app_.authenticatorCodeInput->IsInteractable());
-    EXPECT_NE(RequestsTo(kSignIn).back().body.find("\"TokenProvider\":1"), std::string::npos);
+    EXPECT_NE(RequestsTo(kSignIn).at(1).body.find("\"TokenProvider\":1"), std::string::npos);
 }
 
 // The countdown after a code was sent, and the resend it allows at its end.
@@ -135,6 +139,7 @@ TEST_F(MFAControllerTest, AnotherEmailGetsItsCodeAtOnce) {
 }
 
 TEST_F(MFAControllerTest, AFailedSmsRequestAllowsTheNextChoice) {
+    Engine::Log::Quiet quiet;
     server_.On("GET", kSms, Answer::Json(500, "{}"));
     ChooseSms();
     EXPECT_EQ(SubPage(), static_cast<int>(Pages::MFA_REQUEST)) << "the page stays";

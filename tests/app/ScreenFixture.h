@@ -43,6 +43,11 @@ protected:
         StartScene();
     }
     void TearDown() override {
+        // The profile display's avatar fetch may still be on its way; a call left running would reach the
+        // next test's scene.
+        if (app_.profile && app_.profile->latestUpdate().IsValid()) {
+            StepUntilComplete(app_.profile->latestUpdate());
+        }
         Engine::WallClock::Unpin();
         ServiceFixture::TearDown();
     }
@@ -87,6 +92,13 @@ protected:
             texts.push_back(loading->description->text());
         }
         return texts;
+    }
+    // Closes every message window that is open.
+    void CloseMessages() {
+        for (const auto& window : app_.popups->uniqueMessages()) {
+            window->Close();
+        }
+        Step();
     }
     std::int32_t SubPage() const { return app_.loginPages->GetPageIndex(); }
 

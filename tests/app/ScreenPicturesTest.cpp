@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/ui/CanvasRenderer.h"
@@ -35,6 +37,7 @@ class ScreenPicturesTest : public Tavrisk::Testing::ScreenFixture,
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
+        ASSERT_TRUE(Engine::GraphicsContext::Available()) << Engine::GraphicsContext::FailureReason();
         Engine::Canvas::SetScreenSize(GetParam().size);
         app_.canvas->SetScaleFactor(GetParam().scale);
         StepFrames(2);
@@ -66,7 +69,11 @@ protected:
         Engine::CanvasRenderer::RenderAll();
         if (const char* folder = std::getenv("TAVRISK_PICTURES"); folder && *folder)
             target_->WritePNG(std::string(folder) + "/" + name + "-" + GetParam().name + ".png");
-        return target_->ReadPixels();
+        std::shared_ptr<Engine::Texture2D> picture = target_->ReadPixels();
+        if (!picture) {
+            throw std::runtime_error("the picture could not be read back");
+        }
+        return picture;
     }
 
     // The controls a page's road uses: inside the screen, apart from each other, each label fitting and drawn

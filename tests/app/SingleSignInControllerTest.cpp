@@ -10,6 +10,7 @@
 #include "app/GoogleSingleSignIn.h"
 #include "app/MicrosoftSingleSignIn.h"
 #include "app/SingleSignInController.h"
+#include "engine/core/Log.h"
 #include "engine/platform/AppleSignIn.h"
 #include "engine/platform/FederatedSignIn.h"
 #include "engine/platform/Preferences.h"
@@ -37,14 +38,14 @@ protected:
         LoginEvents::OnLoggedIn().AddListener([this] {
             ++loggedIn_;
             loadingAtLoggedIn_ = LoadingTexts();
+            managerOnAtLoggedIn_ = app_.appleSignIn->isEnabled();
         });
     }
 
-    // Presses `button` and runs until "Signing in..." has closed.
+    // Presses `button` and runs until "Signing in..." has closed (a quick failure may close it within the
+    // press); the Apple manager is off again then.
     void Press(const Engine::Handle<Tavrisk::IconButton>& button) {
         ASSERT_TRUE(button->Click());
-        EXPECT_EQ(LoadingTexts(), std::vector<std::string>{"Signing in..."});
-        EXPECT_TRUE(app_.appleSignIn->isEnabled()) << "the Apple manager is on while a sign-in runs";
         ASSERT_TRUE(StepUntilReal([&] { return LoadingWindows() == 0; }));
         EXPECT_FALSE(app_.appleSignIn->isEnabled());
     }
@@ -53,6 +54,7 @@ protected:
         std::make_shared<Engine::ScriptedFederatedSignIn>();
     int loggedIn_ = 0;
     std::vector<std::string> loadingAtLoggedIn_;
+    bool managerOnAtLoggedIn_ = false;
 };
 
 TEST_F(SingleSignInControllerTest, EachButtonSignsInWithFirebaseWhileSigningInIsOpen) {
@@ -87,6 +89,7 @@ TEST_F(SingleSignInControllerTest, EachButtonSignsInWithFirebaseWhileSigningInIs
         EXPECT_EQ(loggedIn_, expected);
         EXPECT_EQ(loadingAtLoggedIn_, std::vector<std::string>{"Signing in..."})
             << "raised before the window closes";
+        EXPECT_TRUE(managerOnAtLoggedIn_) << "the Apple manager is on while a sign-in runs";
         EXPECT_TRUE(MessageBodies().empty());
     }
     EXPECT_FALSE(Engine::Preferences::HasKey("RememberMe")) << "no remember-me for single sign-on";
@@ -111,9 +114,7 @@ TEST_F(SingleSignInControllerTest, CancelledAndFailedSignIns) {
         Press(app_.googleButton);
         EXPECT_EQ(MessageBodies(), c.windows);
         EXPECT_TRUE(RequestsTo(kSso).empty());
-        for (const auto& window : app_.popups->uniqueMessages())
-            window->cancelButton->Click();
-        Step();
+        CloseMessages();
     }
     EXPECT_EQ(loggedIn_, 0);
 }
@@ -134,10 +135,16 @@ TEST_F(SingleSignInControllerTest, AnEmailWithoutAnAccountSaysSoOnTwoLines) {
                                        "register a Lumora account before continuing."});
     EXPECT_FALSE(UserAccount::AccessToken());
     // Other refusals show nothing.
-    app_.popups->uniqueMessages().front()->cancelButton->Click();
+    CloseMessages();
     server_.On("GET", kSso, Answer::Json(500, "{}"));
     Press(app_.googleButton);
     EXPECT_TRUE(MessageBodies().empty());
+    // No answer at all (the client's own failure): nothing shown, the window closed, the manager off.
+    Engine::Log::Quiet quiet;
+    server_.On("GET", kSso, Answer::Json(200, kTokens).WithFault(Tavrisk::Support::Fault::CloseBeforeAnswer));
+    Press(app_.googleButton);
+    EXPECT_TRUE(MessageBodies().empty());
+    EXPECT_EQ(loggedIn_, 0);
 }
 
 // ---- Sign in with Apple on an iPhone ----
@@ -155,6 +162,7 @@ protected:
             LoginEvents::OnLoggedIn().AddListener([this] {
                 ++loggedIn_;
                 loadingAtLoggedIn_ = LoadingTexts();
+                managerOnAtLoggedIn_ = app_.appleSignIn->isEnabled();
             });
         });
     }
@@ -181,6 +189,8 @@ TEST_F(AppleOnIphoneTest, AppleTokenAndRawNonceGoToTheFederatedService) {
     EXPECT_TRUE(args.fullName && args.email && !args.state);
     EXPECT_NE(RequestsTo(kSso).at(0).query.find("token=federated-token"), std::string::npos);
     EXPECT_EQ(loggedIn_, 1);
+    EXPECT_EQ(loadingAtLoggedIn_, std::vector<std::string>{"Signing in..."});
+    EXPECT_TRUE(managerOnAtLoggedIn_);
 }
 
 TEST_F(AppleOnIphoneTest, AppleErrorsAndOtherCredentials) {
@@ -200,9 +210,7 @@ TEST_F(AppleOnIphoneTest, AppleErrorsAndOtherCredentials) {
         Press(app_.appleButton);
         EXPECT_EQ(MessageBodies(), c.windows);
         EXPECT_TRUE(service_->credentials().empty());
-        for (const auto& window : app_.popups->uniqueMessages())
-            window->cancelButton->Click();
-        Step();
+        CloseMessages();
     }
 }
 

@@ -63,14 +63,31 @@ inline std::vector<std::vector<std::string>> Product(const std::vector<KeywordGr
     return combinations;
 }
 
-// Every combination of both programs: 7 x 3 x 2 x 2 x 3 x 3 = 756 of the ray caster, 7 x 3 = 21 of the
-// slice program (which the slice renderer sets only the data and overlay groups of).
+// The ray caster's value-table paths, which its renderer chooses only for scalar data coloured by value
+// alone (no overlay, lighting or gradient): 2 x 2 x 3 x 2 x 2 x 2 = 96.
+inline std::vector<KeywordGroup> ValueTableKeywordGroups() {
+    using K = VolumeShaders;
+    return {
+        {{}, {K::TF_DATA}},
+        {{}, {K::DEPTH_TEST}},
+        {{}, {K::CULLING}, {K::INVERT_CULLING}},
+        {{K::SAMPLE_TABLE}, {K::PREINTEGRATED}},
+        {{}, {K::LEAP}},
+        {{}, {K::HIDE_ZEROS}},
+    };
+}
+
+// Every combination of both programs: 7 x 3 x 2 x 2 x 3 x 3 = 756 of the ray caster's general path and 96
+// of its value-table paths, 7 x 3 = 21 of the slice program (which the slice renderer sets only the data
+// and overlay groups of).
 inline std::vector<KeywordCombination> RendererKeywordCombinations() {
     std::vector<KeywordCombination> result;
     std::vector<KeywordGroup> rayCast{DataKeywordGroup(), OverlayKeywordGroup()};
     for (KeywordGroup& group : RayCastOnlyKeywordGroups())
         rayCast.push_back(std::move(group));
     for (auto& keywords : Product(rayCast))
+        result.push_back({VolumeShaders::RayCast, std::move(keywords)});
+    for (auto& keywords : Product(ValueTableKeywordGroups()))
         result.push_back({VolumeShaders::RayCast, std::move(keywords)});
     for (auto& keywords : Product({DataKeywordGroup(), OverlayKeywordGroup()}))
         result.push_back({VolumeShaders::RayIntersect, std::move(keywords)});

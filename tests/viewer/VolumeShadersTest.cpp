@@ -104,7 +104,7 @@ class VolumeKeywordCombinationTest : public VolumeShadersTest,
 
 TEST_P(VolumeKeywordCombinationTest, EveryCombinationTheRenderersCanSetCompiles) {
     const auto combinations = Tavrisk::Testing::RendererKeywordCombinations();
-    ASSERT_EQ(combinations.size(), 756u + 21u);
+    ASSERT_EQ(combinations.size(), 756u + 96u + 21u);
     for (std::size_t i = GetParam(); i < combinations.size(); i += kShards) {
         const Tavrisk::Testing::KeywordCombination& c = combinations[i];
         const ShaderPart& part = Shader::Find(c.shader)->part(0);

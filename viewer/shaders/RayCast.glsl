@@ -7,11 +7,18 @@
 // after a stride it goes back to one step past the last empty sample and walks single steps until it is past
 // that point again, so strides skip empty space without skipping thin surfaces. The start is jittered by
 // "rayOffset2D" (red channel, tiled over the pixels) within one step. A sample's opacity is given per voxel
-// of the largest axis and corrected to the step length. Rays end at the opaque depth ("depth2D", window
+// of the largest axis and corrected to the step length by a table ("_OpacityCorrection2D"). Rays end at the opaque depth ("depth2D", window
 // depth, 1 where nothing is) with DEPTH_TEST; with INVERT_CULLING only the stretch between the front and back
 // depths of the culling geometry ("cullFront2D", "cullBack2D", window depth, 0 where nothing is) is kept,
 // with CULLING that stretch is removed (unless OVERLAY_VOIDS_CULLING lets the overlay show in it).
 // Compositing ends early once the ray is all but opaque. The output is premultiplied colour and coverage.
+//
+// Where a sample's colour depends on its value alone, its renderer hands over tables instead
+// (VolumeSampleTables): SAMPLE_TABLE looks the step's colour up by the sample's value, PREINTEGRATED by the
+// values at both ends of the step (the value running linearly between them), so that long steps keep what
+// lies between their samples. Those paths march in stretches (without CULLING's removed stretch, and
+// without a test per sample for it), stride over empty space only with LEAP and test for zeros only with
+// HIDE_ZEROS.
 //
 // Gradients are fetched only where they are used: a gradient cut narrower than 0..1, TF_DATA_2D,
 // or lighting (surfaceGradientFetches 0 to 3: 3 forward differences, 6 central differences, 32 or 54 fetches
@@ -21,8 +28,8 @@
 const float kBoxDiagonal = 1.7320508;
 // Coverage past which the rest of a ray cannot show: compositing stops.
 const float kOpaqueEnough = 0.996;
-// The largest opacity a sample keeps, so that its correction to the step length stays finite.
-const float kMaxSampleOpacity = 0.999999;
+// The largest opacity of a step whose share is taken, so that the scaling stays finite.
+const float kMaxStepOpacity = 0.999999;
 // A ray parameter beyond the far plane (rays run 0..1): a culled stretch that never starts.
 const float kBeyondRay = 2.0;
 // A gradient shorter than this has no direction to shade by.
@@ -34,6 +41,27 @@ uniform float maxSamples;
 uniform float maxSlices;
 uniform float opacity;
 uniform float hideZeros;
+
+#if defined(TESSARIL_PREINTEGRATED) || defined(TESSARIL_SAMPLE_TABLE)
+#define TESSARIL_VALUE_TABLES
+// The value tables' paths read scalar data only (one channel: red, or alpha for 8-bit data, the other
+// channels 0 and alpha 1), so a sample's value is taken as red + alpha, whose mapping onto the table
+// coordinate holds the channel weights: no weighting per sample.
+uniform vec4 _ValueToTable;  // red + alpha of a texel to the table coordinate: scale, bias; for
+                             // PREINTEGRATED, z and w for the sample table of its refined steps
+uniform float _ZeroTexel;    // red + alpha of a texel whose value is 0
+uniform sampler2D _SampleTable2D;
+#ifdef TESSARIL_PREINTEGRATED
+uniform sampler2D _PreIntegrated2D;
+uniform float _RefinedSteps;  // the sample-table steps (at most a voxel each) of one refined step
+// The steps refined after a ray enters something from empty space: enough for a thin shell (a skull) that
+// a step's two samples may straddle.
+const int kRefinedEntrySteps = 2;
+#endif
+#else
+uniform sampler2D _OpacityCorrection2D;
+const float kCorrectionSize = 1024.0;
+#endif
 
 #ifdef TESSARIL_DEPTH_TEST
 uniform sampler2D depth2D;
@@ -117,6 +145,148 @@ vec3 shade(vec3 p, vec4 colour, vec3 toEye) {
 }
 #endif
 
+#ifdef TESSARIL_VALUE_TABLES
+float texelValue(vec3 p) {
+    vec4 texel = textureLod(data3D, p, 0.0);
+    return texel.r + texel.a;
+}
+
+// The premultiplied colour and step opacity of the sample of texel value `v` in the sample table.
+vec4 sampleColour(float v, vec2 toTable) {
+    vec4 c = textureLod(_SampleTable2D, vec2(v * toTable.x + toTable.y, 0.5), 0.0);
+#ifdef TESSARIL_HIDE_ZEROS
+    c = v == _ZeroTexel ? vec4(0.0) : c;
+#endif
+    return c;
+}
+
+#ifdef TESSARIL_PREINTEGRATED
+// The step from `p` to `p + dp` sampled at single voxels: where a ray enters something from empty space,
+// the value does not run linearly over a long step but jumps within a voxel or two, and how much of that
+// edge a ray crosses before it is opaque decides its colour.
+vec4 refinedStep(vec3 p, vec3 dp, inout int taken) {
+    vec3 sub = dp / _RefinedSteps;
+    vec4 c = vec4(0.0);
+    int k = int(_RefinedSteps);
+    for (int j = 0; j < k && c.a <= kOpaqueEnough; ++j) {
+        p += sub;
+        ++taken;
+        c += (1.0 - c.a) * sampleColour(texelValue(p), _ValueToTable.zw);
+    }
+    return c;
+}
+#endif
+
+// The premultiplied colour and opacity of the step from texel value `front` to `back`.
+vec4 stepColour(float front, float back) {
+#ifdef TESSARIL_PREINTEGRATED
+    vec4 c = textureLod(_PreIntegrated2D, vec2(front, back) * _ValueToTable.x + _ValueToTable.y, 0.0);
+#ifdef TESSARIL_HIDE_ZEROS
+    // A step between two zeros shows nothing.
+    c = front == _ZeroTexel && back == _ZeroTexel ? vec4(0.0) : c;
+#endif
+    return c;
+#else
+    return sampleColour(back, _ValueToTable.xy);
+#endif
+}
+
+// Composites the samples of the ray's stretch from..to into `result`, taking at most `budget` of them.
+void march(ViewRay ray, float from, float to, float dt, float stride, float jitter, inout vec4 result,
+           inout int budget, inout int taken) {
+    float t = from + jitter * dt;
+    if (t > to || budget <= 0 || result.a > kOpaqueEnough)
+        return;
+    vec3 p = ray.origin + t * ray.direction + 0.5;
+#ifdef TESSARIL_PREINTEGRATED
+    float front = texelValue(p);
+    --budget;
+    ++taken;
+#else
+    // The sample at `from` is composited too: start one step before it.
+    float front = 0.0;
+    t -= dt;
+    p -= dt * ray.direction;
+#endif
+#ifdef TESSARIL_LEAP
+    // The ray enters from empty space.
+    bool lastEmpty = true;
+#ifdef TESSARIL_PREINTEGRATED
+    int entered = 0;
+#endif
+    float walkUntil = -1.0;
+    int i = 0;
+    for (; i < budget; ++i) {
+        // After an empty step, stride (not beyond the stretch's end); a stride that lands on something is
+        // not composited: the walk goes back to single steps from where it was, up to where it landed.
+        bool leapNow = lastEmpty && t >= walkUntil;
+        float next = leapNow ? min(t + stride, max(to, t + dt)) : t + dt;
+        if (next > to)
+            break;
+        float back = texelValue(ray.origin + next * ray.direction + 0.5);
+        vec4 c = stepColour(front, back);
+        bool empty = c.a <= 0.0;
+        bool walkBack = leapNow && !empty;
+#ifdef TESSARIL_PREINTEGRATED
+        if (!empty && !walkBack && entered < kRefinedEntrySteps)
+            c = refinedStep(ray.origin + t * ray.direction + 0.5, dt * ray.direction, taken);
+        entered = empty || walkBack ? 0 : entered + 1;
+#endif
+        result += (1.0 - result.a) * (walkBack ? vec4(0.0) : c);
+        if (result.a > kOpaqueEnough) {
+            ++i;
+            break;
+        }
+        walkUntil = walkBack ? next : walkUntil;
+        // A walk back re-enters the stretch with single steps, from empty space.
+        lastEmpty = empty || walkBack;
+        t = walkBack ? t : next;
+        front = walkBack ? front : back;
+    }
+    float last = t;
+#else
+    int n = min(budget, int((to - t) / dt));
+    vec3 dp = dt * ray.direction;
+#ifdef TESSARIL_PREINTEGRATED
+    int entered = 0;  // non-empty steps since the ray left empty space
+#endif
+    int i = 0;
+    for (; i < n; ++i) {
+        p += dp;
+        float back = texelValue(p);
+        vec4 c = stepColour(front, back);
+#ifdef TESSARIL_PREINTEGRATED
+        bool empty = c.a <= 0.0;
+        if (!empty && entered < kRefinedEntrySteps)
+            c = refinedStep(p - dp, dp, taken);
+        entered = empty ? 0 : entered + 1;
+#endif
+        result += (1.0 - result.a) * c;
+        if (result.a > kOpaqueEnough) {
+            ++i;
+            break;
+        }
+        front = back;
+    }
+    float last = t + float(i) * dt;
+#endif
+#ifdef TESSARIL_PREINTEGRATED
+    // The shorter step from the last sample to the stretch's end (the back of the box), with its opacity
+    // scaled to its length: without it, what lies within a long step of the back face comes and goes with
+    // the ray offset. Steps of at most a voxel leave out less than a voxel, as any caster does, and skip it:
+    // llvmpipe's frames grow by a sixth with it.
+    if (result.a <= kOpaqueEnough && i < budget && to > last) {
+        vec4 c = stepColour(front, texelValue(ray.origin + to * ray.direction + 0.5));
+        float alpha = 1.0 - pow(1.0 - min(c.a, kMaxStepOpacity), (to - last) / dt);
+        result += (1.0 - result.a) * (c.a > 0.0 ? c * (alpha / c.a) : c);
+        ++i;
+    }
+#endif
+    budget -= i;
+    taken += i;
+}
+#endif
+
 void main() {
     ViewRay ray = viewRay();
     vec2 span = boxSpan(ray);
@@ -144,19 +314,30 @@ void main() {
     float samples = max(maxSamples, 1.0);
     float dt = kBoxDiagonal / (samples * rayLength);
     float stride = dt * max(leap, 1.0);
-    // Opacity is per voxel of the largest axis; a step covers this many of them.
-    float voxelsPerStep = kBoxDiagonal * max(maxSlices, 1.0) / samples;
     vec2 offsetSize = vec2(textureSize(rayOffset2D, 0));
     float jitter = fract(textureLod(rayOffset2D, gl_FragCoord.xy / offsetSize, 0.0).r);
+    vec4 result = vec4(0.0);
+    int taken = 0;
+
+#ifdef TESSARIL_VALUE_TABLES
+    int budget = int(samples);
+#ifdef TESSARIL_CULLING
+    if (cutTo >= cutFrom) {
+        march(ray, tEnter, min(tLeave, cutFrom), dt, stride, jitter, result, budget, taken);
+        march(ray, max(tEnter, cutTo), tLeave, dt, stride, jitter, result, budget, taken);
+    } else {
+        march(ray, tEnter, tLeave, dt, stride, jitter, result, budget, taken);
+    }
+#else
+    march(ray, tEnter, tLeave, dt, stride, jitter, result, budget, taken);
+#endif
+#else
     float t = tEnter + jitter * dt;
     vec3 toEye = -normalize(ray.direction);
     bool skipZeros = hideZeros > 0.5;
-
-    vec4 result = vec4(0.0);
     bool strode = false;
     float walkUntil = -1.0;
     int count = int(samples);
-    int taken = 0;
 #ifdef TESSARIL_LIT
     int shaded = 0;
     int maxShaded = int(maxShadedSamples);
@@ -166,7 +347,11 @@ void main() {
             break;
         ++taken;
         vec3 p = ray.origin + t * ray.direction + 0.5;
+#ifdef TESSARIL_CULLING
         bool culled = t >= cutFrom && t <= cutTo;
+#else
+        const bool culled = false;
+#endif
         float value = 0.0;
         vec4 colour = culled ? vec4(0.0) : dataColour(p, skipZeros, -1.0, value);
 #ifdef TESSARIL_OVERLAY
@@ -191,7 +376,9 @@ void main() {
             ++shaded;
         }
 #endif
-        float alpha = composite ? 1.0 - pow(1.0 - min(colour.a, kMaxSampleOpacity), voxelsPerStep) : 0.0;
+        float corrected = textureLod(_OpacityCorrection2D,
+                                     vec2(colour.a * (kCorrectionSize - 1.0) / kCorrectionSize + 0.5 / kCorrectionSize, 0.5), 0.0).r;
+        float alpha = composite ? corrected : 0.0;
         result.rgb += (1.0 - result.a) * alpha * colour.rgb;
         result.a += (1.0 - result.a) * alpha;
         if (result.a > kOpaqueEnough)
@@ -200,6 +387,7 @@ void main() {
         walkUntil = walkBack ? t : walkUntil;
         t += strode ? stride : (walkBack ? dt - stride : dt);
     }
+#endif
 #ifdef TESSARIL_SAMPLE_COUNT
     fragColor = vec4(float(taken), 0.0, 0.0, 1.0);
 #else

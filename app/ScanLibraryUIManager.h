@@ -1,0 +1,52 @@
+// ScanLibraryUIManager: the layout of the library page. A content holder stacks two sections, the
+// recent-scans strip (title and entries) and the library (title and rows); this component sets each
+// section's height to its title's plus its container's, the holder's to the sections' with the layout's
+// spacing and padding, shows or hides the strip, and empties both containers.
+//
+// The containers size themselves to their children (LibraryContentFitter); this component only reads their
+// heights. Main thread only.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Tavrisk {
+
+class ScanLibraryUIManager : public Engine::Component {
+public:
+    // ---- Set in the scene ----
+    Engine::Handle<Engine::RectTransform> contentHolder;
+    Engine::Handle<Engine::VerticalLayoutGroup> contentLayout;
+    Engine::Handle<Engine::RectTransform> recentScansParent;
+    Engine::Handle<Engine::RectTransform> recentScansTitle;
+    Engine::Handle<Engine::RectTransform> recentScansContent;
+    Engine::Handle<Engine::RectTransform> scanLibraryParent;
+    Engine::Handle<Engine::RectTransform> scanLibraryTitle;
+    Engine::Handle<Engine::RectTransform> scanLibraryContent;
+
+    void ToggleRecentScanActivity(bool isActive);
+    // Both sections, then (with `forceRebuild`) the holder once.
+    void ResizeAll(bool forceRebuild);
+    void ResizeRecentScans(bool forceRebuild);
+    void ResizeScanLibrary(bool forceRebuild);
+    // Destroys every entry of the strip, then every row (at the end of the frame).
+    void ClearContent();
+
+private:
+    static float GetContentHeight(const Engine::RectTransform& title, const Engine::RectTransform& content);
+    static void ResizeSection(Engine::RectTransform& parent, const Engine::RectTransform& title,
+                              const Engine::RectTransform& content);
+    void UpdateContentHolder();
+};
+
+// Keeps its rectangle's height at the preferred height of the layout group on its object, as a container
+// that sizes itself to its children. Runs after the group's own late update each frame, and on request.
+class LibraryContentFitter : public Engine::Component {
+public:
+    void Fit();
+    void OnLateUpdate() override { Fit(); }
+};
+
+}  // namespace Tavrisk

@@ -1,0 +1,122 @@
+// The 3D view at the default sample count against the same view at one sample per voxel: the head and
+// sphere phantoms (128^3) seen as `tavrisk view` shows them (512 x 512), compared in grey levels (0..255).
+// The default picture may differ from the reference by at most 3 grey levels on average, and its 96 x 96
+// centre patch may be at most twice as grainy (standard deviation) as the reference's, with a floor of one
+// grey level (a flat reference patch has a deviation near 0, which no rounding of the blend could keep).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/RenderTexture.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/graphics/Texture3D.h"
+#include "support/PhantomShapes.h"
+#include "tests/engine/RenderTestSupport.h"
+#include "tests/support/SceneFixture.h"
+#include "tests/viewer/VolumeTestScenes.h"
+#include "viewer/ViewerScene.h"
+#include "viewer/VolumeComponent.h"
+#include "viewer/VolumeRayOffsets.h"
+#include "viewer/VolumeShaders.h"
+
+namespace Tavrisk {
+namespace {
+
+using namespace Engine;
+using Support::PhantomShapes;
+
+constexpr int kVoxels = 128;
+constexpr int kSide = 512;
+constexpr int kPatch = 96;
+
+std::vector<double> Greys(const Texture2D& picture) {
+    std::vector<double> greys;
+    for (const Color32& c : picture.GetPixels32())
+        greys.push_back((c.r + c.g + c.b) / 3.0);
+    return greys;
+}
+
+double MeanAbsoluteDifference(const std::vector<double>& a, const std::vector<double>& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(a[i] - b[i]);
+    return sum / static_cast<double>(a.size());
+}
+
+double CentrePatchDeviation(const std::vector<double>& greys) {
+    const int from = (kSide - kPatch) / 2;
+    double sum = 0, squares = 0;
+    for (int y = from; y < from + kPatch; ++y)
+        for (int x = from; x < from + kPatch; ++x) {
+            const double g = greys[static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)];
+            sum += g;
+            squares += g * g;
+        }
+    const double n = kPatch * kPatch, mean = sum / n;
+    return std::sqrt(std::max(squares / n - mean * mean, 0.0));
+}
+
+class VolumeQualityTest : public Engine::Testing::SceneFixture,
+                          public ::testing::WithParamInterface<PhantomShapes::Kind> {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        TAVRISK_REQUIRE_GL();
+        VolumeShaders::Register();
+        ViewerScene::Options options;
+        options.withLoader = false;
+        options.sliceViews = {};
+        options.targetWidth = options.targetHeight = kSide;
+        viewer_ = ViewerScene::Build(scene(), options);
+        viewer_.viewObject->transform().SetPosition({0, 0, -2.6f});
+        viewer_.viewCamera->SetFieldOfView(40);
+        viewer_.viewCamera->SetBackgroundColor(Color(0.1f, 0.1f, 0.12f, 1));
+        Step();
+
+        const PhantomShapes::Kind kind = GetParam();
+        viewer_.volume->SetDataChannelWeight(Color(1, 0, 0, 0));
+        viewer_.volume->SetData(Tavrisk::Testing::MakeVolume(kVoxels, [kind](float x, float y, float z) {
+            const auto voxel = [](float f) { return static_cast<int>(f * kVoxels); };
+            return PhantomShapes::Value(kind, kVoxels, voxel(x), voxel(y), voxel(z));
+        }));
+        viewer_.volume->SetRayOffset(VolumeRayOffsets::Texture());
+        ASSERT_TRUE(viewer_.volume->activate());
+        viewer_.FollowScanOrientation();
+    }
+
+    std::vector<double> Picture(int maxSamples, const std::string& name) {
+        viewer_.volume->SetMaxSamples(maxSamples);
+        Step();
+        if (const char* folder = std::getenv("TAVRISK_TEST_PICTURES"))
+            viewer_.viewTarget->WritePNG(std::filesystem::path(folder) /
+                                         (std::string(PhantomShapes::Name(GetParam())) + "-" + name + ".png"));
+        return Greys(*viewer_.viewTarget->ReadPixels());
+    }
+
+    ViewerScene viewer_;
+};
+
+TEST_P(VolumeQualityTest, TheDefaultSampleCountShowsWhatOneSamplePerVoxelShows) {
+    const std::vector<double> defaults = Picture(viewer_.volume->maxSamples(), "defaults");
+    const std::vector<double> reference =
+        Picture(static_cast<int>(std::ceil(std::sqrt(3.0) * kVoxels)), "one-sample-per-voxel");
+    const double referenceDeviation = CentrePatchDeviation(reference);
+    const double deviation = CentrePatchDeviation(defaults);
+    // The phantom must fill the patch for the grain to be measured: not the background's grey.
+    EXPECT_GT(reference[static_cast<std::size_t>(kSide / 2) * kSide + kSide / 2], 60.0);
+    EXPECT_LE(MeanAbsoluteDifference(defaults, reference), 3.0);
+    EXPECT_LE(deviation, std::max(2.0 * referenceDeviation, 1.0)) << "reference: " << referenceDeviation;
+}
+
+INSTANTIATE_TEST_SUITE_P(Phantoms, VolumeQualityTest,
+                         ::testing::Values(PhantomShapes::Kind::Head, PhantomShapes::Kind::Sphere),
+                         [](const auto& info) { return std::string(PhantomShapes::Name(info.param)); });
+
+}  // namespace
+}  // namespace Tavrisk
