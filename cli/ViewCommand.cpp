@@ -237,13 +237,6 @@ std::variant<ViewRequest, int> Parse(int argc, char** argv, std::ostream& out, s
     return request;
 }
 
-// The vertical field of view that shows a volume of `extent` from the gestures' starting distance as 40
-// degrees did from 2.6 times its extent.
-float FieldOfView(float extent) {
-    constexpr float kDegrees = 180.0f / 3.14159265f;
-    return 2.0f * std::atan(1.3f * extent * std::tan(20.0f / kDegrees)) * kDegrees;
-}
-
 // The viewer's part of the scene with the values of this command: the 3D view in front of the volume, the
 // slice cameras on the rig, each camera drawing into a picture of the asked size, and the tools (crop box,
 // crosses, full-screen switch).
@@ -254,7 +247,7 @@ ViewerScene Build(Engine::Scene& scene, const ViewRequest& request, ViewerScene:
     ViewerScene viewer = ViewerScene::Build(scene, options);
     viewer.volume->SetRayOffset(RayOffsetTexture());
     // The gestures keep the camera 2 from the volume's centre at the start: the field of view frames it.
-    viewer.viewCamera->SetFieldOfView(FieldOfView(1));
+    viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(1));
     viewer.viewCamera->SetBackgroundColor(Engine::Color(0.1f, 0.1f, 0.12f, 1));
     for (const ViewerScene::Slice& slice : viewer.slices)
         slice.camera->SetBackgroundColor(Engine::Color::black);
@@ -297,7 +290,7 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
     const float extent = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
     for (const ViewerScene::Slice& slice : viewer.slices)
         slice.camera->SetOrthographicSize(0.6f * extent);
-    viewer.viewCamera->SetFieldOfView(FieldOfView(extent));
+    viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(extent));
     scene.RunFrame();
 
     // What was asked of the controls, through them as a touch would move them.

@@ -31,6 +31,7 @@
 #include "viewer/ViewerScene.h"
 #include "viewer/VolumeBlendMode.h"
 #include "viewer/VolumeComponent.h"
+#include "viewer/VolumeFileLoader.h"
 
 namespace Tavrisk {
 namespace {
@@ -133,6 +134,13 @@ void BuildGestures(Engine::Scene& scene, ViewerTools& tools, const ViewerScene& 
         pivot->transform().SetPosition(viewer.volumeObject->transform().position());
         viewer.volumeObject->transform().SetParent(&pivot->transform(), true);
         tools.orbit->scanTarget = pivot->transform().GetHandle<Engine::Transform>();
+        // A completed load levels the pivot first, so that the scan's orientation given to the volume right
+        // after it is the volume's own (listeners added now run before those added at start).
+        Handle<ScanTransformManipulation> orbit = tools.orbit;
+        VolumeFileLoader::LoadingComplete().AddListener([orbit](bool) {
+            if (orbit)
+                orbit->ResetView(Engine::Vector3::zero, Engine::Vector3(0, 0, orbit->startingDistance));
+        });
     }
     tools.orbit->rotationSpeed = kRotationSpeed;
     tools.swipe = surface->AddComponent<ScanSliceManipulation>();
@@ -343,6 +351,11 @@ ViewerTools ViewerTools::Build(Engine::Scene& scene, const Handle<SceneObject>& 
         BuildPainter(scene, tools, viewer);
     }
     return tools;
+}
+
+float ViewerTools::FieldOfView(float extent) {
+    constexpr float kDegrees = 180.0f / 3.14159265f;
+    return 2.0f * std::atan(1.3f * extent * std::tan(20.0f / kDegrees)) * kDegrees;
 }
 
 void ViewerTools::ScriptColourValue(ColourMember member, float value, const Frame& frame) const {

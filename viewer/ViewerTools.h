@@ -42,6 +42,9 @@ public:
     // transfer function of 256 x 1 texels when it has none, for the painter to start from.
     static ViewerTools Build(Engine::Scene& scene, const Engine::Handle<Engine::SceneObject>& canvas,
                              const ViewerScene& viewer);
+    // The 3D view's vertical field of view (degrees) that shows a volume of `extent` (its largest scale) from
+    // the gestures' starting distance as 40 degrees did from 2.6 times its extent.
+    static float FieldOfView(float extent);
 
     // ---- Scripted use ----
     using Frame = std::function<void()>;

@@ -275,6 +275,13 @@ TEST_F(TransferFunctionPainterTest, APaintedRedBandMakesTheSphereRed) {
     EXPECT_LT(centre.g, 0.05f);
     EXPECT_LT(centre.b, 0.05f);
     EXPECT_COLOR_NEAR(after->GetPixel(2, 2), Color(0, 0, 1, 1));
+
+    // A later stroke changes the same texture in place: what the renderers derive from it follows.
+    painter->setColorValue(1.0f / 3.0f);  // green
+    painter->paintToTexture(Vector2(1.0f, 0.5f));
+    const Color green = frame("painter-green-band")->GetPixel(64, 64);
+    EXPECT_LT(green.r, 0.05f);
+    EXPECT_GT(green.g, 0.6f);
 }
 
 }  // namespace
