@@ -8,7 +8,6 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/math/Color.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextAnchor.h"
@@ -153,10 +152,13 @@ void ViewerPageLayout::OnLateUpdate() {
     } else {
         const float side = (w - 4 * m) / 3;
         const float panelScale = std::min(1.0f, (w - 2 * m) / kPanelWidth);
-        const float strip = side + 3 * m + kPanelHeight * panelScale;
-        mainH = std::max(0.0f, h - strip);
+        const float stripH = side + 3 * m + kPanelHeight * panelScale;
+        mainH = std::max(0.0f, h - stripH);
     }
-    PlaceRect(RectOf(mainView->sceneObject().GetHandle()), 0, w > h ? 0 : h - mainH, mainW, mainH);
+    // The largest square in the main area, centred: the pictures are square.
+    const float mainSide = std::max(0.0f, std::min(mainW, mainH) - 2 * m);
+    PlaceRect(RectOf(mainView->sceneObject().GetHandle()), (mainW - mainSide) / 2,
+              (w > h ? 0 : h - mainH) + (mainH - mainSide) / 2, mainSide, mainSide);
     if (strip)
         PlaceRect(RectOf(strip), stripX, 0, w > h ? stripW : w, w > h ? h : h - mainH);
     const float side = std::max(0.0f, (stripW - 4 * m) / 3);
@@ -185,26 +187,16 @@ void ViewerPageLayout::OnLateUpdate() {
                 titles[next + 1]->SetText(TitleOf(view));
             ++next;
         }
-    // The full-screen view: its own picture while it has one (before a volume is shown), else its camera
-    // draws straight to the screen on the main area, which the page leaves see-through.
+    // The full-screen view fills the main area. Its camera keeps drawing into its own picture: the page is
+    // one of a stack of canvas pages drawn over the screen, so a picture drawn straight to the screen would
+    // lie under the pages below this one.
     if (titles[0])
         titles[0]->SetText(TitleOf(current));
     const Engine::Handle<Engine::Camera> camera = CameraOf(viewer, current);
-    const bool onScreen = camera && !camera->targetTexture();
-    mainView->SetTexture(onScreen ? nullptr : TextureOf(viewer, current));
-    mainView->SetColor(onScreen ? Engine::Color::clear : Engine::Color::white);
-    for (ScanView view : kOrder)
-        if (Engine::Handle<Engine::Camera> c = CameraOf(viewer, view))
-            c->SetRect(Engine::Rect(0, 0, 1, 1));
-    if (onScreen) {
-        // The viewport in screen fractions, from the main area's corners on the canvas.
-        const auto corners = mainView->rectTransform()->GetWorldCorners();
-        const Vector2 screen = Engine::Canvas::screenSize();
-        if (screen.x > 0 && screen.y > 0)
-            camera->SetRect(Engine::Rect(corners[0].x / screen.x, corners[0].y / screen.y,
-                                         (corners[2].x - corners[0].x) / screen.x,
-                                         (corners[2].y - corners[0].y) / screen.y));
-    }
+    const std::shared_ptr<Engine::RenderTexture> picture = TextureOf(viewer, current);
+    if (camera && !camera->targetTexture())
+        camera->SetTargetTexture(picture);
+    mainView->SetTexture(picture);
 }
 
 // ---- The page ----
@@ -241,8 +233,8 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
 
     Handle<SceneObject> area =
         Area(scene, "Views", built.root, Vector2::zero, Vector2::one, Vector2::zero, Vector2(0, -kBarHeight));
-    // No backdrop under the main area: the full-screen camera's picture on the screen shows through.
     Handle<SceneObject> strip = Area(scene, "Small Views", area, Vector2::zero, Vector2::zero);
+    built.root->AddComponent<Engine::Image>()->SetColor(Engine::Color(0.06f, 0.07f, 0.09f, 1));
     strip->AddComponent<Engine::Image>()->SetColor(Engine::Color(0.06f, 0.07f, 0.09f, 1));
     Handle<SceneObject> main = Area(scene, "Full Screen View", area, Vector2::zero, Vector2::zero);
     built.mainView = main->AddComponent<Engine::RawImage>();

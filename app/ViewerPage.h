@@ -1,8 +1,8 @@
 // ViewerPage: the scan-view page. It holds the viewer's part of the scene (ViewerScene: the volume with its
 // loader, the 3D view and the three slice views, each camera drawing into a picture of its own) with its
 // tools (crop box, crosses, linked planes, full-screen switch), under a bar with the way back to the library.
-// The full-screen view fills the page's main area (its camera draws straight to the screen there, seen
-// through the page); the other three views are small pictures beside it (below it on an upright screen), and
+// The full-screen view fills the page's main area (drawn into its picture, as the page lies among other
+// canvas pages); the other three views are small pictures beside it (below it on an upright screen), and
 // tapping one makes it the full-screen view. A newly shown volume brings the 3D view back to the main area.
 //
 // ViewerPageFraming, on the page, turns the volume upright for the loaded scan (LoadingComplete) and frames
@@ -42,7 +42,7 @@ private:
 };
 
 // Lays the page out each frame for its current size: the main area and the strip of small views with the
-// colour panel (at the side of a wide page, below an upright one), the full-screen camera's viewport on the
+// colour panel (at the side of a wide page, below an upright one), the full-screen view's picture in the
 // main area, and the pictures of the views that are not full screen in the strip.
 class ViewerPageLayout : public Engine::Component {
 public:
@@ -70,7 +70,7 @@ struct ViewerPage {
 
     ViewerScene viewer;
     Engine::Handle<Engine::SceneObject> root;
-    // The full-screen view's area: its picture until its camera draws to the screen (then see-through).
+    // The full-screen view's picture.
     Engine::Handle<Engine::RawImage> mainView;
     // The other three views; a tap makes the view shown the full-screen one.
     std::array<Engine::Handle<Engine::Button>, 3> thumbnails;

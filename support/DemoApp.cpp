@@ -2,7 +2,6 @@
 
 #include <thread>
 
-#include "engine/graphics/Camera.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -109,16 +108,6 @@ std::vector<std::filesystem::path> DemoApp::WriteViews(const std::filesystem::pa
         if (target && target->WritePNG(file))
             written.push_back(file);
     };
-    // The full-screen view draws to the screen: draw it once more into its own picture for the file.
-    if (const Engine::Handle<Engine::Camera>& camera = viewer_.viewer.viewCamera;
-        camera && !camera->targetTexture() && viewer_.viewer.viewTarget) {
-        const Engine::Rect rect = camera->rect();
-        camera->SetRect(Engine::Rect(0, 0, 1, 1));
-        camera->SetTargetTexture(viewer_.viewer.viewTarget);
-        camera->Render();
-        camera->SetTargetTexture(nullptr);
-        camera->SetRect(rect);
-    }
     write(viewer_.viewer.viewTarget, "volume.png");
     for (const ViewerScene::Slice& slice : viewer_.viewer.slices) {
         switch (slice.view) {

@@ -22,6 +22,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsContext.h"
+#include "engine/graphics/RenderTexture.h"
 #include "engine/math/Quaternion.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Button.h"
@@ -208,8 +209,8 @@ TEST_F(ScanRoadTest, EachShownScanResetsTheViewersControls) {
     using Tavrisk::FullscreenController;
     using Tavrisk::ScanView;
     EXPECT_EQ(FullscreenController::CurrentView, ScanView::Volume);
-    EXPECT_EQ(page.viewer.viewCamera->targetTexture(), nullptr) << "the 3D view draws to the screen";
     Frame();
+    EXPECT_EQ(page.mainView->texture(), page.viewer.viewTarget) << "the 3D view fills the main area";
     EXPECT_EQ(page.layout->shown, (std::array{ScanView::Transverse, ScanView::Sagittal, ScanView::Coronal}));
     EXPECT_EQ(page.viewTools.crosshairs.size(), 3u);
 
@@ -226,7 +227,7 @@ TEST_F(ScanRoadTest, EachShownScanResetsTheViewersControls) {
     Frame();
     ASSERT_EQ(FullscreenController::CurrentView, ScanView::Sagittal);
     EXPECT_EQ(page.layout->shown, (std::array{ScanView::Volume, ScanView::Transverse, ScanView::Coronal}));
-    EXPECT_NE(page.viewer.viewCamera->targetTexture(), nullptr);
+    EXPECT_EQ(page.mainView->texture(), page.viewer.slices.at(1).target);
 
     // Back to the library and into another scan: the camera, the turn and the panel start over.
     ASSERT_TRUE(DemoApp::Tap(frame(), [&] { return page.backButton->Click(); }));
@@ -236,7 +237,7 @@ TEST_F(ScanRoadTest, EachShownScanResetsTheViewersControls) {
         Frame();  // the panel's slide
     EXPECT_FLOAT_EQ(camera(), -2.0f);
     EXPECT_EQ(FullscreenController::CurrentView, ScanView::Volume) << "the 3D view is full screen again";
-    EXPECT_EQ(page.viewer.viewCamera->targetTexture(), nullptr);
+    EXPECT_EQ(page.mainView->texture(), page.viewer.viewTarget);
     EXPECT_EQ(tools.orbit->scanTarget->rotation(), Engine::Quaternion::identity);
     EXPECT_FLOAT_EQ(page.viewer.volume->opacity(), 1.0f);
     EXPECT_FLOAT_EQ(page.viewer.volume->contrast(), 0.0f);
