@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 
 #include "app/MainPageController.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/RenderTexture.h"
-#include "engine/graphics/Texture2D.h"
 #include "engine/math/Color.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextAnchor.h"
+#include "viewer/SimpleWindow.h"
+#include "viewer/SliderSettings.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
+#include "viewer/VolumeRayOffsets.h"
 
 namespace Tavrisk {
 namespace {
@@ -23,8 +24,6 @@ using Engine::Handle;
 using Engine::SceneObject;
 using Engine::Vector2;
 using Engine::Vector3;
-
-constexpr float kViewDistance = 2.6f;
 
 Engine::RectTransform& RectOf(const Handle<SceneObject>& object) {
     return dynamic_cast<Engine::RectTransform&>(object->transform());
@@ -50,20 +49,6 @@ Handle<Engine::Text> Label(const Handle<SceneObject>& object, int size, const En
     label->SetAlignment(alignment);
     label->SetText(text);
     return label;
-}
-
-// Jitter of the ray starts, so that the step pattern of the ray caster does not show as rings.
-std::shared_ptr<Engine::Texture2D> RayOffsetTexture() {
-    auto texture = std::make_shared<Engine::Texture2D>(64, 64, Engine::TextureFormat::RGBA32);
-    std::mt19937 random(1);
-    std::uniform_real_distribution<float> any(0.0f, 1.0f);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            texture->SetPixel(x, y, Engine::Color(any(random), 0, 0, 1));
-    texture->SetFilterMode(Engine::FilterMode::Point);
-    texture->SetWrapMode(Engine::TextureWrapMode::Repeat);
-    texture->Apply();
-    return texture;
 }
 
 const char* TitleOf(ScanView view) {
@@ -111,8 +96,9 @@ void ViewerPageFraming::Frame() {
         if (slice.camera)
             slice.camera->SetOrthographicSize(0.6f * extent);
     }
-    if (viewer.viewObject)
-        viewer.viewObject->transform().SetPosition({0, 0, -kViewDistance * extent});
+    // The camera stays where the gestures put it; the field of view frames the volume.
+    if (viewer.viewCamera)
+        viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(extent));
 }
 
 void ViewerSquareFit::OnLateUpdate() {
@@ -133,9 +119,8 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
     options.targetWidth = pictureSize;
     options.targetHeight = pictureSize;
     built.viewer = ViewerScene::Build(scene, options);
-    built.viewer.volume->SetRayOffset(RayOffsetTexture());
-    built.viewer.viewObject->transform().SetPosition({0, 0, -kViewDistance});
-    built.viewer.viewCamera->SetFieldOfView(40);
+    built.viewer.volume->SetRayOffset(VolumeRayOffsets::Texture());
+    built.viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(1));
     built.viewer.viewCamera->SetBackgroundColor(Engine::Color(0.1f, 0.1f, 0.12f, 1));
     for (const ViewerScene::Slice& slice : built.viewer.slices)
         slice.camera->SetBackgroundColor(Engine::Color::black);
@@ -175,6 +160,16 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
         Label(Area(scene, "Title", picture, Vector2(0, 1), Vector2(1, 1), Vector2(8, -32), Vector2(0, -4)),
               16, Engine::Color(0.85f, 0.9f, 0.95f, 1), TitleOf(view), Engine::TextAnchor::MiddleLeft);
     }
+
+    // The gestures lie under the bar and the pictures (which catch no pointer); the panels over them.
+    built.tools = ViewerTools::Build(scene, built.root, built.viewer);
+    built.tools.root->transform().SetAsFirstSibling();
+    Handle<SceneObject> panels = Area(scene, "Viewer Panels", built.root, Vector2::zero, Vector2::one,
+                                      Vector2::zero, Vector2(0, -kBarHeight));
+    const Engine::Handle<Engine::Component> moved[] = {built.tools.colourPanel, built.tools.painterWindow};
+    for (const Engine::Handle<Engine::Component>& panel : moved)
+        if (panel)
+            panel->transform().SetParent(&panels->transform());
 
     built.framing = built.root->AddComponent<ViewerPageFraming>();
     built.framing->viewer = built.viewer;

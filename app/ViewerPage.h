@@ -3,7 +3,9 @@
 // the four pictures in a grid under a bar with the way back to the library.
 //
 // ViewerPageFraming, on the page, turns the volume upright for the loaded scan (LoadingComplete) and frames
-// the views on it once it is shown (VolumeComponent::activeChanged). Main thread only.
+// the views on it once it is shown (VolumeComponent::activeChanged). The viewer's controls (ViewerTools)
+// lie on the page: the gestures over the 3D view and the slices, the colour panel and the painter's window.
+// A newly shown volume resets the panel and the camera. Main thread only.
 #pragma once
 
 #include <array>
@@ -18,6 +20,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "viewer/ViewerScene.h"
+#include "viewer/ViewerTools.h"
 
 namespace Tavrisk {
 
@@ -52,6 +55,9 @@ struct ViewerPage {
     std::array<Engine::Handle<Engine::RawImage>, 4> views;
     Engine::Handle<Engine::Button> backButton;
     Engine::Handle<ViewerPageFraming> framing;
+    // The viewer's controls: the gesture surface under the pictures, the colour panel and the painter's
+    // window over them.
+    ViewerTools tools;
 
     // The page under `page` (stretched over it) and the viewer's part of `scene`. The back button shows the
     // library page (with a page event, so that its refresh cycle starts).

@@ -6,7 +6,8 @@
 //
 // The stand-in runs in a child process of its own (it holds the bodies in memory); each measured download
 // runs in a fresh child too, so that its peak resident memory and CPU time (from wait4) are its own. The
-// main thread runs the app's frame loop shape, but sleeps until the dispatcher has work instead of polling.
+// main thread runs the app's frame loop shape: it sleeps until the dispatcher has work or a frame (60 Hz) is
+// due, instead of polling.
 // Goals, into the null sink: at least curl's throughput with at most 1.2 times its CPU; a peak that stays
 // flat from 20 MB to 200 MB.
 #include <benchmark/benchmark.h>
@@ -109,9 +110,10 @@ void Ours(const std::string& url, const fs::path& file) {
     auto reports = std::make_shared<Reports>();
     auto task = Tavrisk::HttpClientProgressExtensions::DownloadDataAsync(Engine::Http::HttpClient(), url, out,
                                                                          reports, {});
-    // The main thread's loop: it sleeps until a continuation or a report is posted to it.
+    // The main thread's loop: it sleeps until a continuation is posted to it or the next frame is due (the
+    // reports wait for the frame).
     while (!task.IsCompleted()) {
-        Engine::Dispatcher::WaitForWork(std::chrono::milliseconds(100));
+        Engine::Dispatcher::WaitForWork(std::chrono::microseconds(16'667));
         Engine::Dispatcher::DrainMain();
     }
     Engine::Dispatcher::DrainMain();

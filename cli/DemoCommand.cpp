@@ -224,6 +224,11 @@ int RunDemo(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 frame, [&] { return !ScanItem::DownloadingItem(); }, std::chrono::minutes(10)))
             return Failed(err, "the download did not end");
     }
+    if (!pictured) {
+        // A download too quick to picture on the way: the library as it ended.
+        pictured = true;
+        screenshot("library.png");
+    }
     if (row->status() != ScanItem::FileStatus::DOWNLOADED)
         return Failed(err, "the download failed; the row reads \"" + row->statusDisplay->text() + "\"");
     std::error_code error;

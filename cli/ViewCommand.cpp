@@ -1,9 +1,12 @@
 #include "cli/ViewCommand.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/graphics/Texture2D.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/RectTransform.h"
@@ -27,6 +31,7 @@
 #include "foundation/PopupTemplates.h"
 #include "viewer/VertHandler.h"
 #include "viewer/ViewerScene.h"
+#include "viewer/ViewerTools.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
 #include "viewer/VolumeRayOffsets.h"
@@ -41,7 +46,8 @@ using Engine::Vector3;
 
 void PrintViewHelp(std::ostream& out) {
     out << "Usage: tavrisk view FILE [--out DIR] [--size WxH] [--crop XMIN,XMAX,YMIN,YMAX,ZMIN,ZMAX]\n"
-           "                    [--window MIN,MAX]\n"
+           "                    [--window MIN,MAX] [--orbit YAW,PITCH] [--zoom Z] [--opacity V]\n"
+           "                    [--brightness V] [--contrast V]\n"
            "\n"
            "Opens the scan FILE and writes the 3D view and the three slice views as volume.png,\n"
            "transverse.png, sagittal.png and coronal.png into DIR (default: the current folder).\n"
@@ -53,7 +59,15 @@ void PrintViewHelp(std::ostream& out) {
            "               (default 0,1,0,1,0,1: nothing cropped)\n"
            "  --window MIN,MAX\n"
            "               value window, 0 to 1: values below MIN are hidden, MAX and above are\n"
-           "               the brightest (default 0,1)\n";
+           "               the brightest (default 0,1)\n"
+           "  --orbit YAW,PITCH\n"
+           "               turn the volume as a one-finger drag does: YAW degrees sideways, then PITCH\n"
+           "               degrees up\n"
+           "  --zoom Z     move the 3D view's camera Z towards the volume as a pinch does (0 to below 2;\n"
+           "               it starts 2 from the volume's centre)\n"
+           "  --opacity V, --brightness V, --contrast V\n"
+           "               the colour panel's members (opacity 0 to 1, the others -1 to 1), each set as\n"
+           "               its slider would be\n";
 }
 
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -105,6 +119,23 @@ std::shared_ptr<Engine::Texture2D> RayOffsetTexture() {
     return VolumeRayOffsets::Texture();
 }
 
+// A number alone, within [min, max].
+bool ParseNumber(const std::string& text, float min, float max, float& value) {
+    try {
+        std::size_t used = 0;
+        value = std::stof(text, &used);
+        return used == text.size() && value >= min && value <= max;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ParseOrbit(const std::string& text, float& yaw, float& pitch) {
+    const auto comma = text.find(',');
+    return comma != std::string::npos && ParseNumber(text.substr(0, comma), -3600, 3600, yaw) &&
+           ParseNumber(text.substr(comma + 1), -3600, 3600, pitch);
+}
+
 // What `tavrisk view` was asked for.
 struct ViewRequest {
     std::string file;
@@ -113,6 +144,8 @@ struct ViewRequest {
     int height = 512;
     std::vector<float> crop{0, 1, 0, 1, 0, 1};  // XMin, XMax, YMin, YMax, ZMin, ZMax
     std::vector<float> window{0, 1};            // MIN, MAX
+    float yaw = 0, pitch = 0, zoom = 0;
+    std::optional<float> opacity, brightness, contrast;
 };
 
 // The picture file of each slice view.
@@ -146,6 +179,27 @@ std::variant<ViewRequest, int> Parse(int argc, char** argv, std::ostream& out, s
                 err << "tavrisk view: --size wants WxH, for example 512x512\n";
                 return 2;
             }
+        } else if (arg == "--orbit" && i + 1 < argc) {
+            if (!ParseOrbit(argv[++i], request.yaw, request.pitch)) {
+                err << "tavrisk view: --orbit wants YAW,PITCH in degrees, for example 30,-15\n";
+                return 2;
+            }
+        } else if (arg == "--zoom" && i + 1 < argc) {
+            if (!ParseNumber(argv[++i], 0, 1.99f, request.zoom)) {
+                err << "tavrisk view: --zoom wants a distance from 0 to below 2\n";
+                return 2;
+            }
+        } else if ((arg == "--opacity" || arg == "--brightness" || arg == "--contrast") && i + 1 < argc) {
+            const bool opacity = arg == "--opacity";
+            float value = 0;
+            if (!ParseNumber(argv[++i], opacity ? 0.0f : -1.0f, 1.0f, value)) {
+                err << "tavrisk view: " << arg
+                    << (opacity ? " wants a number from 0 to 1\n" : " wants a number from -1 to 1\n");
+                return 2;
+            }
+            (opacity                 ? request.opacity
+             : arg == "--brightness" ? request.brightness
+                                     : request.contrast) = value;
         } else if (arg == "--crop" && i + 1 < argc) {
             if (!ParseFractions(argv[++i], 6, request.crop) || request.crop[0] > request.crop[1] ||
                 request.crop[2] > request.crop[3] || request.crop[4] > request.crop[5]) {
@@ -183,8 +237,8 @@ ViewerScene Build(Engine::Scene& scene, const ViewRequest& request, ViewerScene:
     options.targetHeight = request.height;
     ViewerScene viewer = ViewerScene::Build(scene, options);
     viewer.volume->SetRayOffset(RayOffsetTexture());
-    viewer.viewObject->transform().SetPosition({0, 0, -2.6f});
-    viewer.viewCamera->SetFieldOfView(40);
+    // The gestures keep the camera 2 from the volume's centre at the start: the field of view frames it.
+    viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(1));
     viewer.viewCamera->SetBackgroundColor(Engine::Color(0.1f, 0.1f, 0.12f, 1));
     for (const ViewerScene::Slice& slice : viewer.slices)
         slice.camera->SetBackgroundColor(Engine::Color::black);
@@ -194,7 +248,7 @@ ViewerScene Build(Engine::Scene& scene, const ViewRequest& request, ViewerScene:
 
 // Loads the scan and renders one frame of every view, framed on the volume; false when the scan did not load.
 bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::Tools& tools,
-            const ViewRequest& request) {
+            const ViewerTools& controls, const ViewRequest& request) {
     // On a completed load the rig alignment turns the volume upright for the scan's orientation.
     bool failed = false;
     VolumeFileLoader::LoadingComplete().AddListener([&](bool loaded) { failed = !loaded; });
@@ -227,7 +281,26 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
     const float extent = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
     for (const ViewerScene::Slice& slice : viewer.slices)
         slice.camera->SetOrthographicSize(0.6f * extent);
-    viewer.viewObject->transform().SetPosition({0, 0, -2.6f * extent});
+    viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(extent));
+    scene.RunFrame();
+
+    // What was asked of the controls, through them as a touch would move them.
+    const ViewerTools::Frame frame = [&scene, &clock] {
+        clock->Advance(1.0 / 60.0);
+        scene.RunFrame();
+    };
+    const std::pair<const std::optional<float>&, ViewerTools::ColourMember> colours[] = {
+        {request.opacity, ViewerTools::ColourMember::Opacity},
+        {request.brightness, ViewerTools::ColourMember::Brightness},
+        {request.contrast, ViewerTools::ColourMember::Contrast}};
+    for (const auto& [value, member] : colours)
+        if (value)
+            controls.ScriptColourValue(member, *value, frame);
+    controls.ScriptOrbit(request.yaw, request.pitch, frame);
+    controls.ScriptPinch(request.zoom, frame);
+    if (controls.root)
+        if (auto canvas = controls.root->transform().parent()->sceneObject().GetComponent<Engine::Canvas>())
+            canvas->SetEnabled(false);
     scene.RunFrame();
     return true;
 }
@@ -281,8 +354,15 @@ int RunView(int argc, char** argv, std::ostream& out, std::ostream& err) {
     Handle<PopupMessage> popups = PopupTemplates::AddPopupMessage(canvas);
     ViewerScene::Tools tools;
     const ViewerScene viewer = Build(scene, request, tools);
+    // The viewer page's controls, on a canvas of their own over a screen of their own size whatever the
+    // pictures' size; switched off once they were used, so that the pictures show the views alone.
+    Engine::Canvas::SetScreenSize(Engine::Vector2(1280, 800));
+    Engine::Input::Attach(scene);
+    Handle<SceneObject> controlsCanvas = scene.CreateObject<Engine::RectTransform>("ViewerToolsCanvas");
+    controlsCanvas->AddComponent<Engine::Canvas>();
+    const ViewerTools controls = ViewerTools::Build(scene, controlsCanvas, viewer);
 
-    if (!Render(scene, viewer, tools, request)) {
+    if (!Render(scene, viewer, tools, controls, request)) {
         std::string text = "Unable to load scan.";
         if (popups) {
             for (const Handle<PopupMessageWindow>& window : popups->uniqueMessages())

@@ -2,7 +2,7 @@
 // off-screen texture that camera draws into while the view is not full screen. A plain record, filled by the
 // scene. ViewComponentsEvent and ScanViewsEvent are the change events of the view switch.
 //
-// ScanViewsEvent carries the view-switching controls' own view number (their enumeration's value: volume 0,
+// ScanViewsEvent carries the view-switching controls' own view (RenderViewSettings::ScanViews: volume 0,
 // transverse 1, sagittal 2, coronal 3), which is never converted from a ScanView. Main thread only.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
+#include "viewer/RenderViewSettings.h"
 #include "viewer/ScanView.h"
 
 namespace Engine {
@@ -27,6 +28,6 @@ struct ViewComponents {
 };
 
 class ViewComponentsEvent : public Engine::Event<ViewComponents> {};
-class ScanViewsEvent : public Engine::Event<std::int32_t> {};
+class ScanViewsEvent : public Engine::Event<RenderViewSettings::ScanViews> {};
 
 }  // namespace Tavrisk

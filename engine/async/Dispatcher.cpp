@@ -15,6 +15,7 @@ namespace {
 std::mutex queueMutex;
 std::condition_variable queued;
 std::deque<std::function<void()>> queue;
+bool wakeWanted = false;  // work posted with a wake-up waits in the queue
 std::mutex threadMutex;
 std::thread::id mainId = std::this_thread::get_id();
 }  // namespace
@@ -30,21 +31,27 @@ bool Dispatcher::IsMainThread() {
 }
 
 void Dispatcher::PostToMain(std::function<void()> work) {
-    bool wasEmpty = false;
+    bool woken = false;
     {
         std::lock_guard lock(queueMutex);
-        wasEmpty = queue.empty();
+        woken = wakeWanted;
+        wakeWanted = true;
         queue.push_back(std::move(work));
     }
-    // A queue that held work already has woken the main thread, or will be drained anyway.
-    if (wasEmpty)
+    // Once one wake-up is on its way, the drain it leads to takes this item too.
+    if (!woken)
         queued.notify_one();
+}
+
+void Dispatcher::PostToMainQuietly(std::function<void()> work) {
+    std::lock_guard lock(queueMutex);
+    queue.push_back(std::move(work));
 }
 
 bool Dispatcher::WaitForWork(std::chrono::steady_clock::duration timeout) {
     assert(IsMainThread());
     std::unique_lock lock(queueMutex);
-    return queued.wait_for(lock, timeout, [] { return !queue.empty(); });
+    return queued.wait_for(lock, timeout, [] { return wakeWanted; });
 }
 
 std::size_t Dispatcher::DrainMain() {
@@ -53,6 +60,7 @@ std::size_t Dispatcher::DrainMain() {
     {
         std::lock_guard lock(queueMutex);
         batch.swap(queue);
+        wakeWanted = false;
     }
     for (auto& w : batch) {
         // One failing item must not take the rest of the frame's work with it.
@@ -71,6 +79,7 @@ void Dispatcher::ClearMain() {
     std::deque<std::function<void()>> dropped;
     std::lock_guard lock(queueMutex);
     dropped.swap(queue);
+    wakeWanted = false;
 }
 
 }  // namespace Engine

@@ -16,11 +16,16 @@ public:
     static void BindMainThread();
     static bool IsMainThread();
 
-    // Queues `work` for the next drain. Any thread.
+    // Queues `work` for the next drain and wakes a main thread that waits for work. Any thread.
     static void PostToMain(std::function<void()> work);
+    // Queues `work` for the next drain, in order with the rest, but lets a waiting main thread sleep on: for
+    // work that only has to be done by the next frame (progress reports), so that a stream of it does not
+    // wake the main thread once per item. Any thread.
+    static void PostToMainQuietly(std::function<void()> work);
 
-    // Blocks the main thread until work is queued or `timeout` has passed, so that a loop with nothing to do
-    // but wait for workers sleeps instead of polling; true when work is waiting. Main thread only.
+    // Blocks the main thread until work is posted with PostToMain or `timeout` has passed, so that a loop
+    // with nothing to do but wait for workers sleeps instead of polling; true when such work is waiting.
+    // Main thread only.
     static bool WaitForWork(std::chrono::steady_clock::duration timeout);
 
     // Runs the work queued before this call, in order; work queued while it runs waits for the next drain.

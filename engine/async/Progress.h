@@ -3,10 +3,10 @@
 //
 // Long operations (a download's copy loop) take an IProgress<T> and call Report from their worker. A
 // Progress<T> made on the main thread delivers every report, in order, on the main thread through its queue
-// (the next `Dispatcher::DrainMain`); one made on another thread, which has no queue, delivers inline on the
-// reporting thread. Handlers are read at delivery, so a handler removed before a queued report is delivered
-// does not get it. Report may be called from any thread; the handlers are added and removed on the creating
-// thread.
+// (the next `Dispatcher::DrainMain`, which a report does not hasten: it waits for the frame rather than wake
+// the main thread); one made on another thread, which has no queue, delivers inline on the reporting thread.
+// Handlers are read at delivery, so a handler removed before a queued report is delivered does not get it.
+// Report may be called from any thread; the handlers are added and removed on the creating thread.
 #pragma once
 
 #include "engine/async/Dispatcher.h"
@@ -51,7 +51,8 @@ public:
     void Report(T value) override {
         if (onMain_) {
             // Queued reports keep the handlers' list alive, so this object may go before they are delivered.
-            Dispatcher::PostToMain([shared = shared_, value = std::move(value)] { shared->Deliver(value); });
+            // They wait for the next frame's drain rather than wake the main thread one by one.
+            Dispatcher::PostToMainQuietly([shared = shared_, value = std::move(value)] { shared->Deliver(value); });
         } else {
             shared_->Deliver(value);
         }

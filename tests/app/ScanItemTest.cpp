@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -8,6 +9,8 @@
 
 #include "app/ScanItem.h"
 #include "engine/core/Log.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpSettings.h"
 #include "foundation/ScanLibraryMessages.h"
 #include "service/records/DateTime.h"
 #include "tests/app/LibraryFixture.h"
@@ -252,6 +255,26 @@ TEST_F(ScanItemTest, AFailedDownloadLeavesNoPartialPackage) {
     EXPECT_ANY_THROW(download.Result());
     EXPECT_FALSE(fs::exists(Downloads() / "damaged"));
     EXPECT_EQ(row->status(), Status::UPLOADED);
+}
+
+TEST_F(ScanItemTest, ADownloadThatTimesOutSaysSo) {
+    const Engine::Http::HttpSettings before = Engine::Http::HttpClient::DefaultSettings();
+    Engine::Http::HttpSettings quick = before;
+    quick.responseHeadersTimeout = std::chrono::milliseconds(200);
+    Engine::Http::HttpClient::SetDefaultSettings(quick);
+    ServePackage("s1", Answer().WithFault(Fault::StallBeforeHeaders));
+    auto row = MakeRow(Scan("s1"));
+    auto download = row->SelectItem();
+    const bool ended = StepUntilComplete(download);
+    Engine::Http::HttpClient::SetDefaultSettings(before);
+    ASSERT_TRUE(ended);
+    EXPECT_NO_THROW(download.Result());
+    EXPECT_EQ(WindowsWith("Connection with the host has timed out, please check your device's internet "
+                          "connection and try again.")
+                  .size(),
+              1u);
+    EXPECT_EQ(row->status(), Status::UPLOADED);
+    EXPECT_FALSE(fs::exists(Downloads() / "s1"));
 }
 
 TEST_F(ScanItemTest, ARefreshLeavesADownloadingRowAlone) {

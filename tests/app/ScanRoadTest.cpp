@@ -18,8 +18,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticState.h"
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsContext.h"
+#include "engine/math/Quaternion.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -28,6 +30,9 @@
 #include "foundation/PopupMessageWindow.h"
 #include "support/DemoApp.h"
 #include "tests/support/TempFolder.h"
+#include "viewer/ScanTransformManipulation.h"
+#include "viewer/SegmentButtonGroup.h"
+#include "viewer/TransparentSlider.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
 #include "viewer/VolumeShaders.h"
@@ -177,6 +182,48 @@ TEST_F(ScanRoadTest, SignInDownloadOpenAndRemember) {
         EXPECT_EQ(line.find("Bearer"), std::string::npos) << line;
         EXPECT_EQ(line.find("http"), std::string::npos) << line;
     }
+}
+
+TEST_F(ScanRoadTest, EachShownScanResetsTheViewersControls) {
+    Start();
+    SignIn();
+    Tavrisk::ViewerPage& page = app_->viewer();
+    const Tavrisk::ViewerTools& tools = page.tools;
+    bool loaded = false;
+    Tavrisk::VolumeFileLoader::LoadingComplete().AddListener([&](bool ok) { loaded = ok; });
+    const auto open = [&](const Engine::Handle<ScanItem>& row) {
+        ASSERT_TRUE(Tap(row));  // download
+        ASSERT_TRUE(Until([&] { return !ScanItem::DownloadingItem(); }));
+        loaded = false;
+        ASSERT_TRUE(Tap(row));  // open
+        ASSERT_TRUE(
+            Until([&] { return loaded && PageIs(Page::SCAN_VIEW) && Tavrisk::VolumeComponent::active(); }));
+    };
+    open(app_->Rows().at(0));
+    const auto camera = [&] { return page.viewer.viewCamera->transform().position().z; };
+    EXPECT_FLOAT_EQ(camera(), -2.0f);
+
+    // Turned, zoomed and made translucent on the viewer page, through its controls.
+    tools.ScriptOrbit(40, 10, frame());
+    tools.ScriptPinch(0.5f, frame());
+    tools.ScriptColourValue(Tavrisk::ViewerTools::ColourMember::Opacity, 0.3f, frame());
+    tools.ScriptColourValue(Tavrisk::ViewerTools::ColourMember::Contrast, 0.6f, frame());
+    ASSERT_NEAR(camera(), -1.5f, 1e-4f);
+    ASSERT_FLOAT_EQ(page.viewer.volume->opacity(), 0.3f);
+    ASSERT_NE(tools.orbit->scanTarget->rotation(), Engine::Quaternion::identity);
+
+    // Back to the library and into another scan: the camera, the turn and the panel start over.
+    ASSERT_TRUE(DemoApp::Tap(frame(), [&] { return page.backButton->Click(); }));
+    ASSERT_TRUE(Until([&] { return PageIs(Page::SCAN_LIBRARY); }));
+    open(app_->Rows().at(1));
+    for (int i = 0; i < 20; ++i)
+        Frame();  // the panel's slide
+    EXPECT_FLOAT_EQ(camera(), -2.0f);
+    EXPECT_EQ(tools.orbit->scanTarget->rotation(), Engine::Quaternion::identity);
+    EXPECT_FLOAT_EQ(page.viewer.volume->opacity(), 1.0f);
+    EXPECT_FLOAT_EQ(page.viewer.volume->contrast(), 0.0f);
+    EXPECT_EQ(tools.colourTabs->index(), 0);
+    EXPECT_FLOAT_EQ(tools.colourSlider->value(), 1.0f);
 }
 
 TEST_F(ScanRoadTest, OfflineAtSignInShowsOneWindowAndAsksNothing) {

@@ -41,6 +41,22 @@ for bad in "--crop 0,0.5,0,1,0" "--crop 0,0.5,0,1,0,1,1" "--crop 0.6,0.5,0,1,0,1
   grep -q "tavrisk view: --" "$work/err.txt" || fail "'$bad' was refused without saying why"
 done
 
+# The viewer's controls, moved as a touch would move them: each changes the 3D view; values outside a
+# control's range are refused. The ramp rises along x, so that a turn shows.
+"$tavrisk" phantom ramp "$work/ramp.vxl" --size 32 > /dev/null || fail "phantom ramp"
+"$tavrisk" view "$work/ramp.vxl" --out "$work/ramp" --size 64x48 > /dev/null || fail "view ramp"
+for flags in "--orbit 90,0" "--orbit 0,45" "--zoom 0.5" "--opacity 0.3" "--brightness 0.4" "--contrast -0.5"; do
+  dir="$work/flags-${flags// /}"
+  # shellcheck disable=SC2086
+  "$tavrisk" view "$work/ramp.vxl" --out "$dir" --size 64x48 $flags > /dev/null || fail "view $flags"
+  cmp -s "$work/ramp/volume.png" "$dir/volume.png" && fail "$flags left the 3D view unchanged"
+done
+for flags in "--opacity 1.5" "--brightness -2" "--contrast x" "--orbit 30" "--orbit a,b" "--zoom 2" "--zoom -1"; do
+  # shellcheck disable=SC2086
+  "$tavrisk" view "$work/sphere.vxl" --out "$work/refused" $flags > /dev/null 2>&1
+  [ $? -eq 2 ] || fail "$flags was not refused"
+done
+
 printf 'not a scan' > "$work/broken.vxl"
 if "$tavrisk" view "$work/broken.vxl" --out "$work/broken" 2> "$work/err.txt"; then
   fail "a broken file was accepted"

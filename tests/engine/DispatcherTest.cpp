@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/async/Dispatcher.h"
 
@@ -32,6 +33,36 @@ TEST_F(DispatcherTest, WaitForWorkWakesWhenAWorkerPostsAndOnlyThen) {
     EXPECT_TRUE(Dispatcher::WaitForWork(std::chrono::milliseconds(0)));
     EXPECT_EQ(Dispatcher::DrainMain(), 2u);
     EXPECT_FALSE(Dispatcher::WaitForWork(std::chrono::milliseconds(0)));
+}
+
+// Quiet work (progress reports) never ends a wait by itself, yet runs at the next drain in its place among
+// the rest.
+TEST_F(DispatcherTest, QuietWorkWaitsForTheNextDrainInOrder) {
+    std::vector<int> ran;
+    std::thread worker([&] {
+        Dispatcher::PostToMainQuietly([&] { ran.push_back(1); });
+        Dispatcher::PostToMainQuietly([&] { ran.push_back(2); });
+    });
+    worker.join();
+    EXPECT_FALSE(Dispatcher::WaitForWork(std::chrono::milliseconds(0)));
+
+    std::thread poster([&] {
+        Dispatcher::PostToMain([&] { ran.push_back(3); });
+        Dispatcher::PostToMainQuietly([&] { ran.push_back(4); });
+    });
+    EXPECT_TRUE(Dispatcher::WaitForWork(std::chrono::seconds(60)));
+    poster.join();
+    EXPECT_EQ(Dispatcher::DrainMain(), 4u);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(Dispatcher::WaitForWork(std::chrono::milliseconds(0)));
+
+    // A drain that ran quiet work alone leaves nothing that wakes the next wait.
+    Dispatcher::PostToMainQuietly([&] { ran.push_back(5); });
+    EXPECT_EQ(Dispatcher::DrainMain(), 1u);
+    Dispatcher::PostToMain([&] { ran.push_back(6); });
+    EXPECT_EQ(Dispatcher::DrainMain(), 1u);
+    EXPECT_FALSE(Dispatcher::WaitForWork(std::chrono::milliseconds(0)));
+    EXPECT_EQ(ran.back(), 6);
 }
 
 }  // namespace
