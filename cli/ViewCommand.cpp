@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,6 +34,7 @@
 #include "viewer/ViewerTools.h"
 #include "viewer/VolumeComponent.h"
 #include "viewer/VolumeFileLoader.h"
+#include "viewer/VolumeRayOffsets.h"
 #include "viewer/VolumeShaders.h"
 
 namespace Tavrisk::Cli {
@@ -114,18 +114,9 @@ bool ParseFractions(const std::string& text, std::size_t count, std::vector<floa
     }
 }
 
-// Jitter of the ray starts, so that the step pattern of the ray caster does not show as rings.
+// Blue-noise jitter of the ray starts, so that the step pattern of the ray caster does not show as rings.
 std::shared_ptr<Engine::Texture2D> RayOffsetTexture() {
-    auto texture = std::make_shared<Engine::Texture2D>(64, 64, Engine::TextureFormat::RGBA32);
-    std::mt19937 random(1);
-    std::uniform_real_distribution<float> any(0.0f, 1.0f);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            texture->SetPixel(x, y, Engine::Color(any(random), 0, 0, 1));
-    texture->SetFilterMode(Engine::FilterMode::Point);
-    texture->SetWrapMode(Engine::TextureWrapMode::Repeat);
-    texture->Apply();
-    return texture;
+    return VolumeRayOffsets::Texture();
 }
 
 // A number alone, within [min, max].
