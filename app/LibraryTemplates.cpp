@@ -12,7 +12,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
 #include "foundation/ProgressBar.h"
-#include "viewer/VolumeFileLoader.h"
+#include "viewer/volume/VolumeFileLoader.h"
 
 namespace Tavrisk {
 namespace {

@@ -21,8 +21,8 @@
 #include "service/access/UserCadroController.h"
 #include "service/core/ApiException.h"
 #include "service/records/CadroScanStatus.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeFileLoader.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
 
 namespace Tavrisk {
 namespace {

@@ -11,12 +11,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextAnchor.h"
-#include "viewer/FullscreenController.h"
-#include "viewer/SimpleWindow.h"
-#include "viewer/SliderSettings.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeFileLoader.h"
-#include "viewer/VolumeRayOffsets.h"
+#include "viewer/scene/FullscreenController.h"
+#include "viewer/controls/SimpleWindow.h"
+#include "viewer/controls/SliderSettings.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
+#include "viewer/render/VolumeRayOffsets.h"
 
 namespace Tavrisk {
 namespace {

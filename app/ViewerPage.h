@@ -23,8 +23,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/ViewerTools.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/scene/ViewerTools.h"
 
 namespace Tavrisk {
 

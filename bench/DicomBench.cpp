@@ -13,7 +13,7 @@
 
 #include "bench/BenchProcess.h"
 #include "support/DicomFileMaker.h"
-#include "viewer/DICOM.h"
+#include "viewer/data/DICOM.h"
 
 namespace {
 

@@ -37,10 +37,10 @@
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
 #include "engine/math/Half.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeRenderer.h"
-#include "viewer/VolumeShaders.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/render/VolumeRenderer.h"
+#include "viewer/render/VolumeShaders.h"
 
 #include "bench/FloorCaster.h"
 

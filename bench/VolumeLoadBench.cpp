@@ -31,7 +31,7 @@
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Texture3D.h"
 #include "support/PhantomShapes.h"
-#include "viewer/VXL2Volume.h"
+#include "viewer/volume/VXL2Volume.h"
 
 namespace {
 

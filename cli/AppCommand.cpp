@@ -12,7 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/window/Window.h"
 #include "support/DemoApp.h"
-#include "viewer/VolumeShaders.h"
+#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk::Cli {
 namespace {

@@ -13,10 +13,10 @@
 #include "engine/graphics/Texture3D.h"
 #include "foundation/PopupMessage.h"
 #include "foundation/VolumeFileLoadingMessages.h"
-#include "viewer/DICOM.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeFileLoader.h"
+#include "viewer/data/DICOM.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
 
 namespace Tavrisk::Cli {
 

@@ -21,11 +21,11 @@
 
 #include "engine/core/Routine.h"
 #include "foundation/Events.h"
-#include "viewer/DICOM.h"
-#include "viewer/PlanarConfiguration.h"
-#include "viewer/Ref.h"
-#include "viewer/Volume.h"
-#include "viewer/VolumeTextureFormat.h"
+#include "viewer/data/DICOM.h"
+#include "viewer/data/PlanarConfiguration.h"
+#include "viewer/data/Ref.h"
+#include "viewer/data/Volume.h"
+#include "viewer/data/VolumeTextureFormat.h"
 
 namespace Tavrisk {
 

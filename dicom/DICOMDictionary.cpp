@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/StaticState.h"
-#include "viewer/DICOM.h"
+#include "viewer/data/DICOM.h"
 
 namespace Tavrisk {
 

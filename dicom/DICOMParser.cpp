@@ -19,7 +19,7 @@
 #include "dicom/FileReader.h"
 #include "dicom/InvariantNumber.h"
 #include "engine/core/Log.h"
-#include "viewer/DICOM.h"
+#include "viewer/data/DICOM.h"
 
 namespace Tavrisk {
 

@@ -8,7 +8,7 @@
 
 #include "dicom/InvariantNumber.h"
 #include "engine/core/Log.h"
-#include "viewer/DICOM.h"
+#include "viewer/data/DICOM.h"
 
 namespace Tavrisk {
 

@@ -16,9 +16,9 @@
 
 #include "engine/core/Routine.h"
 #include "foundation/Events.h"
-#include "viewer/Ref.h"
-#include "viewer/Volume.h"
-#include "viewer/VolumeTextureFormat.h"
+#include "viewer/data/Ref.h"
+#include "viewer/data/Volume.h"
+#include "viewer/data/VolumeTextureFormat.h"
 
 namespace Tavrisk {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/graphics/TextureFormat.h"
-#include "viewer/VolumeTextureFormat.h"
+#include "viewer/data/VolumeTextureFormat.h"
 
 namespace Engine {
 class Texture3D;

@@ -15,7 +15,7 @@
 #include "engine/core/Log.h"
 #include "fuzz/FuzzSeeds.h"
 #include "support/DicomFileMaker.h"
-#include "viewer/DICOM.h"
+#include "viewer/data/DICOM.h"
 
 namespace {
 

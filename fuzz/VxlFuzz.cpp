@@ -21,7 +21,7 @@
 #include "fuzz/FuzzSeeds.h"
 #include "support/PhantomScan.h"
 #include "support/PhantomShapes.h"
-#include "viewer/VXL2Volume.h"
+#include "viewer/volume/VXL2Volume.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "foundation/LoginEvents.h"
 #include "support/PhantomScan.h"
 #include "tests/app/LibraryFixture.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeFileLoader.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
 
 namespace {
 

@@ -32,13 +32,13 @@
 #include "foundation/PopupMessageWindow.h"
 #include "support/DemoApp.h"
 #include "tests/support/TempFolder.h"
-#include "viewer/FullscreenController.h"
-#include "viewer/ScanTransformManipulation.h"
-#include "viewer/SegmentButtonGroup.h"
-#include "viewer/TransparentSlider.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeFileLoader.h"
-#include "viewer/VolumeShaders.h"
+#include "viewer/scene/FullscreenController.h"
+#include "viewer/tools/ScanTransformManipulation.h"
+#include "viewer/controls/SegmentButtonGroup.h"
+#include "viewer/controls/TransparentSlider.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
+#include "viewer/render/VolumeShaders.h"
 
 namespace {
 

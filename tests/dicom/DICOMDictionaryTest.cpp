@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/StaticState.h"
-#include "viewer/DICOM.h"
+#include "viewer/data/DICOM.h"
 
 namespace {
 

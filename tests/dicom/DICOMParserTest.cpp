@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "support/DicomFileMaker.h"
 #include "tests/support/TempFolder.h"
-#include "viewer/DICOM.h"
+#include "viewer/data/DICOM.h"
 
 namespace {
 

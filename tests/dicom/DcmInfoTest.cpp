@@ -10,7 +10,7 @@
 #include "engine/core/StaticState.h"
 #include "support/DicomFileMaker.h"
 #include "tests/support/TempFolder.h"
-#include "viewer/DICOM.h"
+#include "viewer/data/DICOM.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include "dicom/DCM2Volume.h"
 #include "tests/dicom/DicomLoadFixture.h"
-#include "viewer/DICOM.h"
+#include "viewer/data/DICOM.h"
 
 namespace {
 

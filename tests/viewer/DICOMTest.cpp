@@ -1,4 +1,4 @@
-#include "viewer/DICOM.h"
+#include "viewer/data/DICOM.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "engine/async/Dispatcher.h"
 #include "engine/core/StaticState.h"
-#include "viewer/Ref.h"
-#include "viewer/Volume.h"
+#include "viewer/data/Ref.h"
+#include "viewer/data/Volume.h"
 
 namespace {
 

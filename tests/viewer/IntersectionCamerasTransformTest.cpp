@@ -4,11 +4,11 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
 #include "tests/support/SceneFixture.h"
-#include "viewer/IntersectionCamerasTransform.h"
-#include "viewer/OrientationUtils.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeFileLoader.h"
+#include "viewer/scene/IntersectionCamerasTransform.h"
+#include "viewer/data/OrientationUtils.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
 
 namespace Tavrisk {
 namespace {

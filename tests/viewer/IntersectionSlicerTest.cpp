@@ -22,13 +22,13 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/Crosshairs.h"
-#include "viewer/IntersectionSlicer.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeFileLoader.h"
-#include "viewer/VolumeIntersectionRenderer.h"
-#include "viewer/VolumeShaders.h"
+#include "viewer/tools/Crosshairs.h"
+#include "viewer/scene/IntersectionSlicer.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
+#include "viewer/render/VolumeIntersectionRenderer.h"
+#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk {
 namespace {

@@ -1,4 +1,4 @@
-#include "viewer/OrientationUtils.h"
+#include "viewer/data/OrientationUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "engine/async/Dispatcher.h"
 #include "engine/core/StaticState.h"
-#include "viewer/DICOM.h"
+#include "viewer/data/DICOM.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/graphics/Texture3D.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VxlTestFiles.h"
-#include "viewer/VXL2Volume.h"
+#include "viewer/volume/VXL2Volume.h"
 
 namespace {
 

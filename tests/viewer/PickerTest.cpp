@@ -5,11 +5,11 @@
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "tests/support/UiFixture.h"
-#include "viewer/MouseOverHandle.h"
-#include "viewer/Picker1D.h"
-#include "viewer/Picker2D.h"
-#include "viewer/SimpleWindow.h"
-#include "viewer/SliderSnap.h"
+#include "viewer/controls/MouseOverHandle.h"
+#include "viewer/controls/Picker1D.h"
+#include "viewer/controls/Picker2D.h"
+#include "viewer/controls/SimpleWindow.h"
+#include "viewer/controls/SliderSnap.h"
 
 namespace Tavrisk {
 namespace {

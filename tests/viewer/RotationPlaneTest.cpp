@@ -5,7 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/math/Quaternion.h"
 #include "tests/support/SceneFixture.h"
-#include "viewer/RotationPlane.h"
+#include "viewer/tools/RotationPlane.h"
 
 namespace Tavrisk {
 namespace {

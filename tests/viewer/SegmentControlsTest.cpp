@@ -8,13 +8,13 @@
 #include "engine/ui/Text.h"
 #include "foundation/IconButton.h"
 #include "tests/support/UiFixture.h"
-#include "viewer/RenderViewSettings.h"
-#include "viewer/SegmentButtonGroup.h"
-#include "viewer/SliderRange.h"
-#include "viewer/TransparentRangeSlider.h"
-#include "viewer/TransparentSlider.h"
-#include "viewer/ViewComponents.h"
-#include "viewer/VolumeComponent.h"
+#include "viewer/render/RenderViewSettings.h"
+#include "viewer/controls/SegmentButtonGroup.h"
+#include "viewer/controls/SliderRange.h"
+#include "viewer/controls/TransparentRangeSlider.h"
+#include "viewer/controls/TransparentSlider.h"
+#include "viewer/render/ViewComponents.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {

@@ -5,14 +5,14 @@
 
 #include "engine/core/SceneObject.h"
 #include "tests/support/UiFixture.h"
-#include "viewer/RangeSliderSettings.h"
-#include "viewer/SegmentButtonGroup.h"
-#include "viewer/SliderMembers.h"
-#include "viewer/SliderSettings.h"
-#include "viewer/TransparentRangeSlider.h"
-#include "viewer/TransparentSlider.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/VolumeComponent.h"
+#include "viewer/controls/RangeSliderSettings.h"
+#include "viewer/controls/SegmentButtonGroup.h"
+#include "viewer/controls/SliderMembers.h"
+#include "viewer/controls/SliderSettings.h"
+#include "viewer/controls/TransparentRangeSlider.h"
+#include "viewer/controls/TransparentSlider.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {

@@ -17,13 +17,13 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/UiFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/Picker1D.h"
-#include "viewer/Picker2D.h"
-#include "viewer/TransferFunctionPainter.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeRenderer.h"
-#include "viewer/VolumeShaders.h"
+#include "viewer/controls/Picker1D.h"
+#include "viewer/controls/Picker2D.h"
+#include "viewer/tools/TransferFunctionPainter.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/render/VolumeRenderer.h"
+#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk {
 namespace {

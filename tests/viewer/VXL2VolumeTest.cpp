@@ -1,4 +1,4 @@
-#include "viewer/VXL2Volume.h"
+#include "viewer/volume/VXL2Volume.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

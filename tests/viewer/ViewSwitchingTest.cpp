@@ -16,14 +16,14 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/UiFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/RenderViewSettings.h"
-#include "viewer/ScanSliceManipulation.h"
-#include "viewer/ScanTransformManipulation.h"
-#include "viewer/ViewComponents.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeIntersectionRenderer.h"
-#include "viewer/VolumeShaders.h"
+#include "viewer/render/RenderViewSettings.h"
+#include "viewer/tools/ScanSliceManipulation.h"
+#include "viewer/tools/ScanTransformManipulation.h"
+#include "viewer/render/ViewComponents.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/render/VolumeIntersectionRenderer.h"
+#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk {
 namespace {

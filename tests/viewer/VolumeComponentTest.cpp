@@ -1,4 +1,4 @@
-#include "viewer/VolumeComponent.h"
+#include "viewer/volume/VolumeComponent.h"
 
 #include <gtest/gtest.h>
 

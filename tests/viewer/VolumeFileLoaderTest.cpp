@@ -1,4 +1,4 @@
-#include "viewer/VolumeFileLoader.h"
+#include "viewer/volume/VolumeFileLoader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,8 +23,8 @@
 #include "foundation/PopupTemplates.h"
 #include "tests/support/UiFixture.h"
 #include "tests/viewer/VxlTestFiles.h"
-#include "viewer/DICOM.h"
-#include "viewer/VolumeComponent.h"
+#include "viewer/data/DICOM.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/graphics/Texture3D.h"
 #include "engine/math/Random.h"
 #include "tests/support/SceneFixture.h"
-#include "viewer/VolumeHelper.h"
+#include "viewer/tools/VolumeHelper.h"
 
 namespace Tavrisk {
 namespace {

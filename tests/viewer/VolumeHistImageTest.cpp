@@ -18,9 +18,9 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/support/SceneFixture.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeHistImage.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/tools/VolumeHistImage.h"
 
 namespace Tavrisk {
 namespace {

@@ -1,4 +1,4 @@
-#include "viewer/VolumeInfo.h"
+#include "viewer/data/VolumeInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/VolumeIntersectionRenderer.h"
+#include "viewer/render/VolumeIntersectionRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeFileLoader.h"
-#include "viewer/VolumeInfo.h"
-#include "viewer/VolumeShaders.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
+#include "viewer/data/VolumeInfo.h"
+#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk {
 namespace {

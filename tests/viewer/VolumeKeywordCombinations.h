@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/VolumeShaders.h"
+#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk::Testing {
 

@@ -14,7 +14,7 @@
 #include "tests/support/SceneFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/viewer/VolumeKeywordCombinations.h"
-#include "viewer/VolumeShaders.h"
+#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk {
 namespace {

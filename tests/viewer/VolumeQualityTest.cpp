@@ -20,10 +20,10 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeRayOffsets.h"
-#include "viewer/VolumeShaders.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/render/VolumeRayOffsets.h"
+#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk {
 namespace {

@@ -22,10 +22,10 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeRenderer.h"
-#include "viewer/VolumeShaderInterface.h"
-#include "viewer/VolumeShaders.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/render/VolumeRenderer.h"
+#include "viewer/render/VolumeShaderInterface.h"
+#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk {
 namespace {

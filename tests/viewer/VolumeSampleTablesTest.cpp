@@ -8,11 +8,11 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/VolumeComponent.h"
-#include "viewer/VolumeRayOffsets.h"
-#include "viewer/VolumeRenderer.h"
-#include "viewer/VolumeSampleTables.h"
-#include "viewer/VolumeShaders.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/render/VolumeRayOffsets.h"
+#include "viewer/render/VolumeRenderer.h"
+#include "viewer/render/VolumeSampleTables.h"
+#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk {
 namespace {

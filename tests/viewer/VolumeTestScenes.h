@@ -18,8 +18,8 @@
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
 #include "engine/math/Half.h"
-#include "viewer/ViewerScene.h"
-#include "viewer/VolumeComponent.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk::Testing {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "viewer/VolumeUtilities.h"
+#include "viewer/render/VolumeUtilities.h"
 
 namespace Tavrisk {
 namespace {
