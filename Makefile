@@ -4,7 +4,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 
-.PHONY: setup build demo app test test-sanitize test-tsan bench fuzz format clean
+.PHONY: setup build demo app test test-sanitize test-tsan bench fuzz format format-check clean
 
 setup:
 	@bash scripts/setup
@@ -79,8 +79,14 @@ fuzz: setup
 	  if [ $$status -ne 0 ]; then echo "fuzz: $$name found something (see $(FUZZ_BUILD)/$$name.log)"; exit 1; fi; \
 	done; echo "fuzz: no findings"
 
+# Every C++ source of the tree, for clang-format (`make format` rewrites, `make format-check` fails on a change).
+FORMAT_SOURCES = $(shell find engine foundation viewer service app dicom cli support tests bench fuzz \
+  \( -name '*.h' -o -name '*.cpp' \) | sort)
 format:
-	find engine foundation viewer service app dicom cli support tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	@clang-format -i $(FORMAT_SOURCES)
+
+format-check:
+	@clang-format --dry-run --Werror $(FORMAT_SOURCES) && echo "format-check: every source is formatted"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-tsan build-bench $(FUZZ_BUILD)

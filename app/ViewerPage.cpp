@@ -11,12 +11,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextAnchor.h"
-#include "viewer/scene/FullscreenController.h"
 #include "viewer/controls/SimpleWindow.h"
 #include "viewer/controls/SliderSettings.h"
+#include "viewer/render/VolumeRayOffsets.h"
+#include "viewer/scene/FullscreenController.h"
 #include "viewer/volume/VolumeComponent.h"
 #include "viewer/volume/VolumeFileLoader.h"
-#include "viewer/render/VolumeRayOffsets.h"
 
 namespace Tavrisk {
 namespace {

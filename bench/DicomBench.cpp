@@ -65,7 +65,8 @@ void BM_ParseSeries(benchmark::State& state) {
                 throw std::runtime_error("a slice did not parse");
             elements += map->size();
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     benchmark::DoNotOptimize(elements);
     state.counters["slices"] = kSlices;

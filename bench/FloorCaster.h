@@ -84,8 +84,8 @@ class FloorCaster {
 public:
     // The box has `voxels` per axis and the world scale `scale`; values v look up the transfer function at
     // v x valueScale + valueBias.
-    FloorCaster(std::shared_ptr<Engine::Texture3D> volume, std::shared_ptr<Engine::Texture2D> transfer, int voxels,
-                float valueScale, float valueBias, int width, int height) {
+    FloorCaster(std::shared_ptr<Engine::Texture3D> volume, std::shared_ptr<Engine::Texture2D> transfer,
+                int voxels, float valueScale, float valueBias, int width, int height) {
         Engine::RenderState state;
         state.cull = Engine::CullMode::Front;  // one fragment per pixel: where the ray leaves the box
         state.depthTest = Engine::CompareFunction::Always;

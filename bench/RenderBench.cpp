@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FloorCaster.h"
 #include "engine/async/Dispatcher.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
@@ -37,12 +38,10 @@
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
 #include "engine/math/Half.h"
-#include "viewer/scene/ViewerScene.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/render/VolumeRenderer.h"
 #include "viewer/render/VolumeShaders.h"
-
-#include "bench/FloorCaster.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "foundation/PopupMessage.h"
 #include "foundation/PopupMessageWindow.h"
 #include "support/DemoApp.h"
+#include "viewer/render/VolumeShaders.h"
 #include "viewer/volume/VolumeComponent.h"
 #include "viewer/volume/VolumeFileLoader.h"
-#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk::Cli {
 namespace {

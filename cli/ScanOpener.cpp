@@ -52,13 +52,16 @@ const char* Meaning(int code) {
 }
 
 Headers HeaderOf(int code) {
-    return code == 2 ? Headers::SCAN_NOT_FOUND : code == 3 ? Headers::OUT_OF_MEMORY : Headers::FILE_NOT_SUPPORTED;
+    return code == 2   ? Headers::SCAN_NOT_FOUND
+           : code == 3 ? Headers::OUT_OF_MEMORY
+                       : Headers::FILE_NOT_SUPPORTED;
 }
 
 // Runs one reader on the volume object and hands its volume to the VolumeComponent.
 class ScanReaderHost : public Engine::Component {
 public:
-    Engine::Routine Open(std::string file, Kind kind, Engine::Handle<VolumeComponent> volume, std::ostream& out) {
+    Engine::Routine Open(std::string file, Kind kind, Engine::Handle<VolumeComponent> volume,
+                         std::ostream& out) {
         DICOM::info = DICOM::DcmInfo{};
         FloatEvent progress;
         int shown = -1;
@@ -93,10 +96,11 @@ public:
             description.dz = loaded.dz;
         }
         if (returned.value != 1 || !loaded.texture) {
-            out << "Loading " << file << " ended with " << returned.value << ": " << Meaning(returned.value) << "\n";
+            out << "Loading " << file << " ended with " << returned.value << ": " << Meaning(returned.value)
+                << "\n";
             if (Engine::Handle<PopupMessage> popups = PopupMessage::Message())
-                popups->CreateMessage(Messages::VolumeFileLoadingMessages::Bodies.at(HeaderOf(returned.value)),
-                                      "Close", true);
+                popups->CreateMessage(
+                    Messages::VolumeFileLoadingMessages::Bodies.at(HeaderOf(returned.value)), "Close", true);
             VolumeFileLoader::LoadingComplete().Invoke(false);
             co_return;
         }

@@ -29,13 +29,13 @@
 #include "foundation/PopupMessage.h"
 #include "foundation/PopupMessageWindow.h"
 #include "foundation/PopupTemplates.h"
-#include "viewer/tools/VertHandler.h"
-#include "viewer/scene/ViewerScene.h"
-#include "viewer/scene/ViewerTools.h"
-#include "viewer/volume/VolumeComponent.h"
-#include "viewer/volume/VolumeFileLoader.h"
 #include "viewer/render/VolumeRayOffsets.h"
 #include "viewer/render/VolumeShaders.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/scene/ViewerTools.h"
+#include "viewer/tools/VertHandler.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
 
 namespace Tavrisk::Cli {
 namespace {

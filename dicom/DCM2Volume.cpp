@@ -57,8 +57,10 @@ std::optional<PixelAt> PixelDataOf(const ElementMap& map) {
     const std::size_t cut = at->find('\\');
     if (cut == std::string::npos)
         return std::nullopt;
-    const std::optional<std::int64_t> offset = InvariantNumber::ParseInt64(std::string_view(*at).substr(0, cut));
-    const std::optional<std::int64_t> length = InvariantNumber::ParseInt64(std::string_view(*at).substr(cut + 1));
+    const std::optional<std::int64_t> offset =
+        InvariantNumber::ParseInt64(std::string_view(*at).substr(0, cut));
+    const std::optional<std::int64_t> length =
+        InvariantNumber::ParseInt64(std::string_view(*at).substr(cut + 1));
     if (!offset || !length || *offset < 0 || *length < 0)
         return std::nullopt;
     return PixelAt{static_cast<std::uint64_t>(*offset), static_cast<std::uint64_t>(*length)};
@@ -156,7 +158,8 @@ public:
             volume.dz = info_.dz = spacing[axis];
         }
 
-        const std::uint64_t voxels = static_cast<std::uint64_t>(info_.nx) * static_cast<std::uint64_t>(info_.ny) *
+        const std::uint64_t voxels = static_cast<std::uint64_t>(info_.nx) *
+                                     static_cast<std::uint64_t>(info_.ny) *
                                      static_cast<std::uint64_t>(info_.nz);
         if (voxels > 2147483647u)
             return kFailed;
@@ -182,7 +185,8 @@ public:
             Engine::Log::Write("Texture dimension(s) greater than 2048");
             return kFailed;
         }
-        volume.texture = Engine::Texture3D::Create(info_.nx, info_.ny, info_.nz, VolumeUpload::EngineFormat(volume.format));
+        volume.texture = Engine::Texture3D::Create(info_.nx, info_.ny, info_.nz,
+                                                   VolumeUpload::EngineFormat(volume.format));
         if (!volume.texture)
             return kFailed;
         owner_.volume = volume;
@@ -210,7 +214,8 @@ public:
             const std::optional<PixelAt> at = PixelDataOf(map);
             if (!at)
                 return kFailed;
-            if (const int code = OpenPixels(fs::path(*Find(map, "FilePath")), *at, sliceBytes_); code != kLoaded)
+            if (const int code = OpenPixels(fs::path(*Find(map, "FilePath")), *at, sliceBytes_);
+                code != kLoaded)
                 return code;
             offset = pixelOffset_;
         }
@@ -247,8 +252,8 @@ public:
         info_.smallestImagePixelValue = info_.rescaleIntercept + static_cast<float>(rawMin_) * slope;
         info_.largestImagePixelValue = info_.rescaleIntercept + static_cast<float>(rawMax_) * slope;
         Engine::Texture3D& texture = *owner_.volume.texture;
-        const bool uploaded =
-            grey_ ? VolumeUpload::FromGrey(texture, grey_buffer_) : VolumeUpload::FromColours(texture, colours_);
+        const bool uploaded = grey_ ? VolumeUpload::FromGrey(texture, grey_buffer_)
+                                    : VolumeUpload::FromColours(texture, colours_);
         grey_buffer_ = {};
         colours_ = {};
         return uploaded ? kLoaded : kFailed;
@@ -258,12 +263,13 @@ private:
     void GatherSeries(const fs::path& path, const ElementMap& first) {
         const char* studyKey = FirstKeyOf(first, {"StudyInstanceUID"});
         const char* seriesKey = FirstKeyOf(first, {"SeriesInstanceUID", "SeriesNumber", "SeriesDescription"});
-        const char* sortKey = FirstKeyOf(
-            first, {"SliceLocation", "InstanceNumber", "MediaStorageSOPInstanceUID", "SOPInstanceUID", "FileName"});
+        const char* sortKey = FirstKeyOf(first, {"SliceLocation", "InstanceNumber",
+                                                 "MediaStorageSOPInstanceUID", "SOPInstanceUID", "FileName"});
         series_.push_back(first);
         const std::string firstName = path.filename().string();
         std::error_code error;
-        for (fs::directory_iterator it(path.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        for (fs::directory_iterator it(path.parent_path(), error), end; !error && it != end;
+             it.increment(error)) {
             if (it->path().filename().string() == firstName)
                 continue;
             std::optional<ElementMap> map = DICOM::getElementsOfFile(it->path().string(), needsSwapping_);
@@ -333,7 +339,8 @@ private:
                 break;
             default:
                 if (info_.bitsStored != 8)
-                    DICOM::maskBits8(info_.bitsStored, static_cast<std::int64_t>(sliceBytes_), slice_, 0, isSigned);
+                    DICOM::maskBits8(info_.bitsStored, static_cast<std::int64_t>(sliceBytes_), slice_, 0,
+                                     isSigned);
                 break;
         }
     }
@@ -450,8 +457,8 @@ Engine::Routine DCM2Volume::loadFile(std::string fName, VolumeTextureFormat forc
         if (assembly->grey()) {
             for (int z = 0; z < assembly->nz(); ++z) {
                 assembly->Normalise(z);
-                loadingProgressChanged.Invoke(0.5f * static_cast<float>(z + 1) / static_cast<float>(assembly->nz()) +
-                                              0.5f);
+                loadingProgressChanged.Invoke(
+                    0.5f * static_cast<float>(z + 1) / static_cast<float>(assembly->nz()) + 0.5f);
                 co_await Engine::NextFrame();
             }
         }

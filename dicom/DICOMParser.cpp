@@ -126,14 +126,38 @@ constexpr std::uint16_t Vr(char a, char b) {
 
 LengthClass ClassOf(std::uint8_t a, std::uint8_t b) {
     switch (Vr(static_cast<char>(a), static_cast<char>(b))) {
-        case Vr('A', 'E'): case Vr('A', 'S'): case Vr('A', 'T'): case Vr('C', 'S'): case Vr('D', 'A'):
-        case Vr('D', 'S'): case Vr('D', 'T'): case Vr('F', 'L'): case Vr('F', 'D'): case Vr('I', 'S'):
-        case Vr('L', 'O'): case Vr('L', 'T'): case Vr('P', 'N'): case Vr('S', 'H'): case Vr('S', 'L'):
-        case Vr('S', 'S'): case Vr('S', 'T'): case Vr('T', 'M'): case Vr('U', 'I'): case Vr('U', 'L'):
+        case Vr('A', 'E'):
+        case Vr('A', 'S'):
+        case Vr('A', 'T'):
+        case Vr('C', 'S'):
+        case Vr('D', 'A'):
+        case Vr('D', 'S'):
+        case Vr('D', 'T'):
+        case Vr('F', 'L'):
+        case Vr('F', 'D'):
+        case Vr('I', 'S'):
+        case Vr('L', 'O'):
+        case Vr('L', 'T'):
+        case Vr('P', 'N'):
+        case Vr('S', 'H'):
+        case Vr('S', 'L'):
+        case Vr('S', 'S'):
+        case Vr('S', 'T'):
+        case Vr('T', 'M'):
+        case Vr('U', 'I'):
+        case Vr('U', 'L'):
         case Vr('U', 'S'):
             return LengthClass::Short;
-        case Vr('O', 'B'): case Vr('O', 'D'): case Vr('O', 'F'): case Vr('O', 'L'): case Vr('O', 'W'):
-        case Vr('S', 'Q'): case Vr('U', 'C'): case Vr('U', 'R'): case Vr('U', 'T'): case Vr('U', 'N'):
+        case Vr('O', 'B'):
+        case Vr('O', 'D'):
+        case Vr('O', 'F'):
+        case Vr('O', 'L'):
+        case Vr('O', 'W'):
+        case Vr('S', 'Q'):
+        case Vr('U', 'C'):
+        case Vr('U', 'R'):
+        case Vr('U', 'T'):
+        case Vr('U', 'N'):
             return LengthClass::Long;
         default:
             return LengthClass::NotAVr;
@@ -310,10 +334,23 @@ std::string DICOM::getElemValueAsString(std::span<std::uint8_t> arr, std::uint64
             swapBytes(length / size, size, arr, static_cast<std::int64_t>(index));
     };
     switch (Vr(vr[0], vr[1])) {
-        case Vr('A', 'E'): case Vr('A', 'S'): case Vr('C', 'S'): case Vr('D', 'A'): case Vr('D', 'S'):
-        case Vr('D', 'T'): case Vr('I', 'S'): case Vr('L', 'O'): case Vr('L', 'T'): case Vr('P', 'N'):
-        case Vr('S', 'H'): case Vr('S', 'T'): case Vr('T', 'M'): case Vr('U', 'C'): case Vr('U', 'I'):
-        case Vr('U', 'R'): case Vr('U', 'T'):
+        case Vr('A', 'E'):
+        case Vr('A', 'S'):
+        case Vr('C', 'S'):
+        case Vr('D', 'A'):
+        case Vr('D', 'S'):
+        case Vr('D', 'T'):
+        case Vr('I', 'S'):
+        case Vr('L', 'O'):
+        case Vr('L', 'T'):
+        case Vr('P', 'N'):
+        case Vr('S', 'H'):
+        case Vr('S', 'T'):
+        case Vr('T', 'M'):
+        case Vr('U', 'C'):
+        case Vr('U', 'I'):
+        case Vr('U', 'R'):
+        case Vr('U', 'T'):
             return Ascii(data, length);
         case Vr('A', 'T'): {
             if (length < 4)
@@ -327,19 +364,23 @@ std::string DICOM::getElemValueAsString(std::span<std::uint8_t> arr, std::uint64
         case Vr('U', 'S'):
             swapped(2);
             return Numbers<std::uint16_t>(data, length);
-        case Vr('S', 'S'): case Vr('O', 'W'):
+        case Vr('S', 'S'):
+        case Vr('O', 'W'):
             swapped(2);
             return Numbers<std::int16_t>(data, length);
         case Vr('U', 'L'):
             swapped(4);
             return Numbers<std::uint32_t>(data, length);
-        case Vr('S', 'L'): case Vr('O', 'L'):
+        case Vr('S', 'L'):
+        case Vr('O', 'L'):
             swapped(4);
             return Numbers<std::int32_t>(data, length);
-        case Vr('F', 'L'): case Vr('O', 'F'):
+        case Vr('F', 'L'):
+        case Vr('O', 'F'):
             swapped(4);
             return Numbers<float>(data, length);
-        case Vr('F', 'D'): case Vr('O', 'D'):
+        case Vr('F', 'D'):
+        case Vr('O', 'D'):
             swapped(8);
             return Numbers<double>(data, length);
         case Vr('O', 'B'):
@@ -363,7 +404,8 @@ bool DICOM::isDICOM(const std::string& fName) {
     if (!window.Open(path, path.string()) || !window.Have(132))
         return false;
     const std::uint8_t* b = window.bytes().data();
-    return (b[128] == 'D' && b[129] == 'I' && b[130] == 'C' && b[131] == 'M') || (b[0] == 0x08 && b[1] == 0x00);
+    return (b[128] == 'D' && b[129] == 'I' && b[130] == 'C' && b[131] == 'M') ||
+           (b[0] == 0x08 && b[1] == 0x00);
 }
 
 // ---- Bytes and bits ----
@@ -391,8 +433,8 @@ void MaskBits(std::int32_t bitsStored, std::int64_t numElements, std::span<std::
     const std::uint64_t total = array.size() / sizeof(U);
     if (static_cast<std::uint64_t>(startIndex) >= total)
         return;
-    const std::uint64_t count =
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(numElements), total - static_cast<std::uint64_t>(startIndex));
+    const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(numElements),
+                                                        total - static_cast<std::uint64_t>(startIndex));
     const U low = static_cast<U>((U(1) << bitsStored) - 1);
     const U sign = static_cast<U>(U(1) << (bitsStored - 1));
     std::uint8_t* p = array.data() + static_cast<std::uint64_t>(startIndex) * sizeof(U);

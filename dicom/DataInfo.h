@@ -13,7 +13,7 @@ enum class ScanType : std::int32_t {
 
 struct DataInfo {
     ScanType scanType = ScanType::Dicom;
-    std::int32_t nx = 0, ny = 0, nz = 0;  // voxel counts
+    std::int32_t nx = 0, ny = 0, nz = 0;    // voxel counts
     float dx = 0.0f, dy = 0.0f, dz = 0.0f;  // voxel sizes
 };
 

@@ -57,7 +57,8 @@ std::vector<std::string_view> Split(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t cut = text.find('\\', start);
-        parts.push_back(text.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start));
+        parts.push_back(
+            text.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start));
         if (cut == std::string_view::npos)
             return parts;
         start = cut + 1;
@@ -140,7 +141,8 @@ std::int32_t DICOM::DcmInfo::getDcmInfo(const std::string& fName, bool needsSwap
         pixelRepresentation = IntegerOf(map, "PixelRepresentation", 0);
         planarConfiguration = PlanarConfiguration::Interlaced;
         if (Find(map, "PlanarConfiguration"))
-            planarConfiguration = static_cast<PlanarConfiguration>(IntegerOf(map, "PlanarConfiguration", 0) + 1);
+            planarConfiguration =
+                static_cast<PlanarConfiguration>(IntegerOf(map, "PlanarConfiguration", 0) + 1);
 
         // 8. Photometric interpretation.
         using Code = DICOM::PhotometricInterpretationCode;
@@ -159,7 +161,8 @@ std::int32_t DICOM::DcmInfo::getDcmInfo(const std::string& fName, bool needsSwap
         }
 
         // 9. Windowing, for grey values only.
-        if (photometricInterpretation == Code::MONOCHROME1 || photometricInterpretation == Code::MONOCHROME2) {
+        if (photometricInterpretation == Code::MONOCHROME1 ||
+            photometricInterpretation == Code::MONOCHROME2) {
             if (const std::string* center = Find(map, "WindowCenter"))
                 windowingCenter = center->substr(0, center->find('\\'));
             if (const std::string* width = Find(map, "WindowWidth"))
@@ -204,7 +207,8 @@ std::int32_t DICOM::DcmInfo::getDcmInfo(const std::string& fName, bool needsSwap
         // 14. Patient position.
         patientPosition = DICOM::PatientPosition::HFS;
         if (const std::string* text = Find(map, "PatientPosition"))
-            if (const std::optional<DICOM::PatientPosition> position = PositionNamed(InvariantNumber::Trim(*text)))
+            if (const std::optional<DICOM::PatientPosition> position =
+                    PositionNamed(InvariantNumber::Trim(*text)))
                 patientPosition = *position;
 
         // 15. Orientation.

@@ -56,7 +56,8 @@ bool FileReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::uint64_t l
     return true;
 }
 
-bool FileReader::ReadAll(const std::filesystem::path& path, std::vector<std::uint8_t>& out, std::uint64_t limit) {
+bool FileReader::ReadAll(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
+                         std::uint64_t limit) {
     FileReader file;
     if (file.Open(path) != 0 || file.size() > limit)
         return false;

@@ -69,7 +69,8 @@ public:
         startX_ = (volume.nx - width_) / 2;
         startY_ = (volume.ny - height_) / 2;
         startZ_ = (volume.nz - count_) / 2;
-        const std::uint64_t voxels = static_cast<std::uint64_t>(volume.nx) * static_cast<std::uint64_t>(volume.ny) *
+        const std::uint64_t voxels = static_cast<std::uint64_t>(volume.nx) *
+                                     static_cast<std::uint64_t>(volume.ny) *
                                      static_cast<std::uint64_t>(volume.nz);
         if (voxels > 2147483647u)
             return false;
@@ -77,8 +78,8 @@ public:
         nx_ = volume.nx;
         ny_ = volume.ny;
         colours_.assign(4 * voxels, 0);
-        volume.texture =
-            Engine::Texture3D::Create(volume.nx, volume.ny, volume.nz, VolumeUpload::EngineFormat(volume.format));
+        volume.texture = Engine::Texture3D::Create(volume.nx, volume.ny, volume.nz,
+                                                   VolumeUpload::EngineFormat(volume.format));
         if (!volume.texture)
             return false;
         texture_ = volume.texture;
@@ -137,7 +138,8 @@ private:
 }  // namespace
 
 Engine::Routine PNG2Volume::loadFile(std::string fName, VolumeTextureFormat forceTextureFormat,
-                                     FloatEvent& loadingProgressChanged, Ref<bool>& completed, Ref<int>& returned) {
+                                     FloatEvent& loadingProgressChanged, Ref<bool>& completed,
+                                     Ref<int>& returned) {
     returned.value = 1;
     auto guarded = [&](auto step) {
         try {

@@ -73,9 +73,9 @@ bool VolumeUpload::FromColours(Engine::Texture3D& texture, const std::vector<std
         default:
             for (std::size_t i = 0; i < texels; ++i) {
                 const std::uint8_t* c = in + 4 * i;
-                Engine::Texture::EncodeTexel(format, Engine::Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f,
-                                                                   c[3] / 255.0f),
-                                             out + i * size);
+                Engine::Texture::EncodeTexel(
+                    format, Engine::Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f),
+                    out + i * size);
             }
             break;
     }
@@ -101,7 +101,8 @@ bool VolumeUpload::FromGrey(Engine::Texture3D& texture, const std::vector<float>
             break;
         default:
             for (std::size_t i = 0; i < texels; ++i)
-                Engine::Texture::EncodeTexel(format, Engine::Color(grey[i], 0, 0, grey[i]), bytes.data() + i * size);
+                Engine::Texture::EncodeTexel(format, Engine::Color(grey[i], 0, 0, grey[i]),
+                                             bytes.data() + i * size);
             break;
     }
     return Finish(texture, std::move(bytes));

@@ -1,7 +1,7 @@
 #include "foundation/ByteConverter.h"
 
-#include "engine/math/Rect.h"
 #include "engine/graphics/Texture2D.h"
+#include "engine/math/Rect.h"
 #include "foundation/RectSettings.h"
 
 namespace Tavrisk::Serialization {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/ui/Image.h"
 #include "engine/graphics/Material.h"
+#include "engine/ui/Image.h"
 
 namespace Tavrisk {
 

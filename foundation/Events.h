@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/math/Color.h"
 #include "engine/core/Event.h"
+#include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 

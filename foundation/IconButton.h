@@ -4,9 +4,9 @@
 // button's creation step. Main thread only.
 #pragma once
 
-#include "engine/ui/Button.h"
-#include "engine/math/Color.h"
 #include "engine/core/Handle.h"
+#include "engine/math/Color.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 

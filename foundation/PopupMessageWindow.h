@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/Events.h"
 

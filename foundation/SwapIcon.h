@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/core/Event.h"
-#include "engine/ui/Graphic.h"
 #include "engine/core/Handle.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Toggle.h"
 
 namespace Tavrisk {

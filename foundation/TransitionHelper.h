@@ -7,9 +7,9 @@
 // group is destroyed. Start it on the calling component. Main thread only.
 #pragma once
 
-#include "engine/ui/CanvasGroup.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/CanvasGroup.h"
 #include "foundation/TransitionSettings.h"
 
 namespace Tavrisk::Tools {

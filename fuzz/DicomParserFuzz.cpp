@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The value texts straight from the input as well, by every VR.
     std::vector<std::uint8_t> bytes(data, data + size);
     for (const char* vr : {"US", "SS", "UL", "SL", "FL", "FD", "OB", "OW", "OF", "OD", "OL", "AT", "LO"})
-        DICOM::getElemValueAsString(bytes, size > 4 ? 3 : 0, vr, static_cast<std::uint32_t>(size > 4 ? size - 3 : size), true);
+        DICOM::getElemValueAsString(bytes, size > 4 ? 3 : 0, vr,
+                                    static_cast<std::uint32_t>(size > 4 ? size - 3 : size), true);
     DICOM::tags.reset();
     return 0;
 }

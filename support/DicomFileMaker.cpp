@@ -26,8 +26,8 @@ bool IsLongVr(std::string_view vr) {
     return std::find(std::begin(kLong), std::end(kLong), vr) != std::end(kLong);
 }
 
-void PutHeader(std::vector<std::uint8_t>& out, std::uint16_t group, std::uint16_t element, std::string_view vr,
-               std::uint32_t length, DicomFileMaker::Encoding encoding) {
+void PutHeader(std::vector<std::uint8_t>& out, std::uint16_t group, std::uint16_t element,
+               std::string_view vr, std::uint32_t length, DicomFileMaker::Encoding encoding) {
     Put16(out, group);
     Put16(out, element);
     // Items and delimiters carry no VR in either encoding.
@@ -66,11 +66,13 @@ DicomFileMaker& DicomFileMaker::Text(std::uint16_t group, std::uint16_t element,
     return Bytes(group, element, vr, std::move(bytes));
 }
 
-DicomFileMaker& DicomFileMaker::US(std::uint16_t group, std::uint16_t element, std::vector<std::uint16_t> values) {
+DicomFileMaker& DicomFileMaker::US(std::uint16_t group, std::uint16_t element,
+                                   std::vector<std::uint16_t> values) {
     return Bytes(group, element, "US", LittleEndian(values));
 }
 
-DicomFileMaker& DicomFileMaker::UL(std::uint16_t group, std::uint16_t element, std::vector<std::uint32_t> values) {
+DicomFileMaker& DicomFileMaker::UL(std::uint16_t group, std::uint16_t element,
+                                   std::vector<std::uint32_t> values) {
     return Bytes(group, element, "UL", LittleEndian(values));
 }
 
@@ -138,7 +140,8 @@ std::vector<std::uint8_t> DicomFileMaker::DataSet(Encoding encoding) const {
             for (const DicomFileMaker& item : entry.items) {
                 const std::vector<std::uint8_t> content = item.DataSet(encoding);
                 PutHeader(body, 0xFFFE, 0xE000, "",
-                          entry.undefinedLength ? 0xFFFFFFFFu : static_cast<std::uint32_t>(content.size()), encoding);
+                          entry.undefinedLength ? 0xFFFFFFFFu : static_cast<std::uint32_t>(content.size()),
+                          encoding);
                 body.insert(body.end(), content.begin(), content.end());
                 if (entry.undefinedLength)
                     PutHeader(body, 0xFFFE, 0xE00D, "", 0, encoding);
@@ -146,11 +149,12 @@ std::vector<std::uint8_t> DicomFileMaker::DataSet(Encoding encoding) const {
             if (entry.undefinedLength)
                 PutHeader(body, 0xFFFE, 0xE0DD, "", 0, encoding);
             PutHeader(out, entry.group, entry.element, "SQ",
-                      entry.undefinedLength ? 0xFFFFFFFFu : static_cast<std::uint32_t>(body.size()), encoding);
+                      entry.undefinedLength ? 0xFFFFFFFFu : static_cast<std::uint32_t>(body.size()),
+                      encoding);
             out.insert(out.end(), body.begin(), body.end());
         } else {
-            PutHeader(out, entry.group, entry.element, entry.vr, static_cast<std::uint32_t>(entry.value.size()),
-                      encoding);
+            PutHeader(out, entry.group, entry.element, entry.vr,
+                      static_cast<std::uint32_t>(entry.value.size()), encoding);
             out.insert(out.end(), entry.value.begin(), entry.value.end());
         }
     }
@@ -277,7 +281,8 @@ std::vector<std::filesystem::path> DicomFileMaker::WritePhantomSeries(const std:
     return paths;
 }
 
-void DicomFileMaker::WritePhantomMultiFrame(const std::filesystem::path& file, const PhantomOptions& options) {
+void DicomFileMaker::WritePhantomMultiFrame(const std::filesystem::path& file,
+                                            const PhantomOptions& options) {
     DicomFileMaker maker = PhantomHeader(options, options.size, 0);
     std::vector<std::uint8_t> pixels;
     for (int z = 0; z < options.size; ++z)

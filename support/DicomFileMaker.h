@@ -25,7 +25,8 @@ public:
     enum class Encoding { ExplicitLittle, ImplicitLittle };
 
     // Texts (AE, CS, DS, IS, LO, PN, SH, UI, ...), padded to even length.
-    DicomFileMaker& Text(std::uint16_t group, std::uint16_t element, std::string_view vr, std::string_view value);
+    DicomFileMaker& Text(std::uint16_t group, std::uint16_t element, std::string_view vr,
+                         std::string_view value);
     DicomFileMaker& US(std::uint16_t group, std::uint16_t element, std::vector<std::uint16_t> values);
     DicomFileMaker& UL(std::uint16_t group, std::uint16_t element, std::vector<std::uint32_t> values);
     DicomFileMaker& FL(std::uint16_t group, std::uint16_t element, std::vector<float> values);
@@ -34,7 +35,8 @@ public:
     DicomFileMaker& Bytes(std::uint16_t group, std::uint16_t element, std::string_view vr,
                           std::vector<std::uint8_t> value);
     // An element whose length field says `length` whatever follows (for undefined lengths and lies).
-    DicomFileMaker& Header(std::uint16_t group, std::uint16_t element, std::string_view vr, std::uint32_t length);
+    DicomFileMaker& Header(std::uint16_t group, std::uint16_t element, std::string_view vr,
+                           std::uint32_t length);
     // A sequence of the given items; `undefinedLength` for the sequence and its items.
     DicomFileMaker& Sequence(std::uint16_t group, std::uint16_t element, std::vector<DicomFileMaker> items,
                              bool undefinedLength);
@@ -42,7 +44,8 @@ public:
     DicomFileMaker& Raw(std::vector<std::uint8_t> bytes);
 
     std::vector<std::uint8_t> DataSet(Encoding encoding) const;
-    // Preamble, "DICM", file meta group (transfer syntax of `encoding`, or `transferSyntax` when given), data.
+    // Preamble, "DICM", file meta group (transfer syntax of `encoding`, or `transferSyntax` when given),
+    // data.
     std::vector<std::uint8_t> Part10(Encoding encoding, std::string_view transferSyntax = {}) const;
 
     static void Write(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
@@ -50,7 +53,7 @@ public:
     // ---- Phantoms
     struct PhantomOptions {
         PhantomShapes::Kind kind = PhantomShapes::Kind::Head;
-        int size = 32;                    // size x size pixels, size slices
+        int size = 32;  // size x size pixels, size slices
         std::string studyUid = "1.2.826.0.1.3680043.9.7433.1";
         std::string seriesUid = "1.2.826.0.1.3680043.9.7433.1.1";
         Encoding encoding = Encoding::ExplicitLittle;

@@ -1,9 +1,9 @@
 #include "support/HostileArchives.h"
 
-#include "support/ScanPackageMaker.h"
-
 #include <algorithm>
 #include <stdexcept>
+
+#include "support/ScanPackageMaker.h"
 
 namespace Tavrisk::Support {
 

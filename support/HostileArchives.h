@@ -28,13 +28,13 @@ public:
     // the climbing names).
     static constexpr const char* EvilContent = "evil";
 
-    static Archive ParentFolder();       // "../evil"
-    static Archive Absolute();           // "/abs/evil" (may name a real place when unpacked as root)
-    static Archive ClimbsAfterFolder();  // "a/../../evil"
-    static Archive DriveName();          // "C:/evil"
-    static Archive NulInName();          // "evil\0.vxl"
-    static Archive VeryLongName();       // a name longer than any path the system allows
-    static Archive DamagedEntry();       // an entry whose stored data fails its checksum
+    static Archive ParentFolder();            // "../evil"
+    static Archive Absolute();                // "/abs/evil" (may name a real place when unpacked as root)
+    static Archive ClimbsAfterFolder();       // "a/../../evil"
+    static Archive DriveName();               // "C:/evil"
+    static Archive NulInName();               // "evil\0.vxl"
+    static Archive VeryLongName();            // a name longer than any path the system allows
+    static Archive DamagedEntry();            // an entry whose stored data fails its checksum
     static Archive YieldsMoreThanDeclared();  // a stored entry of 64 bytes that declares 16
     static Archive BombDeclaredSmall();       // 8 MiB of zeros deflated to a few KiB, declaring 1,024 bytes
     static Archive BombDeclaredLarge();       // 20 small entries declaring nearly 4 GiB each (80 GiB in all)

@@ -1,7 +1,5 @@
 #include "support/PhantomScan.h"
 
-#include "engine/math/Half.h"
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -10,6 +8,8 @@
 #include <random>
 #include <stdexcept>
 #include <system_error>
+
+#include "engine/math/Half.h"
 
 namespace Tavrisk::Support {
 

@@ -1,7 +1,5 @@
 #include "support/ScanPackageMaker.h"
 
-#include "service/core/ApiEncryption.h"
-
 #include <openssl/rand.h>
 #include <zip.h>
 
@@ -10,6 +8,8 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+
+#include "service/core/ApiEncryption.h"
 
 namespace Tavrisk::Support {
 

@@ -6,13 +6,13 @@
 // that hostile archives can be made too. Stateless; any thread.
 #pragma once
 
-#include "support/PhantomScan.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "support/PhantomScan.h"
 
 namespace Tavrisk::Support {
 

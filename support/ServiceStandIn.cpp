@@ -1,7 +1,5 @@
 #include "support/ServiceStandIn.h"
 
-#include "engine/http/TextRules.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -24,6 +22,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "engine/http/TextRules.h"
 
 namespace Tavrisk::Support {
 

@@ -1,7 +1,5 @@
 #include "engine/async/Delay.h"
 
-#include "engine/core/Clock.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "engine/core/Clock.h"
 
 namespace Engine {
 namespace {

@@ -9,13 +9,13 @@
 // Report may be called from any thread; the handlers are added and removed on the creating thread.
 #pragma once
 
-#include "engine/async/Dispatcher.h"
-
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include "engine/async/Dispatcher.h"
 
 namespace Engine {
 
@@ -52,7 +52,8 @@ public:
         if (onMain_) {
             // Queued reports keep the handlers' list alive, so this object may go before they are delivered.
             // They wait for the next frame's drain rather than wake the main thread one by one.
-            Dispatcher::PostToMainQuietly([shared = shared_, value = std::move(value)] { shared->Deliver(value); });
+            Dispatcher::PostToMainQuietly(
+                [shared = shared_, value = std::move(value)] { shared->Deliver(value); });
         } else {
             shared_->Deliver(value);
         }

@@ -1,10 +1,10 @@
 #include "engine/async/Task.h"
 
+#include <string>
+
 #include "engine/async/Dispatcher.h"
 #include "engine/async/LoggableFailure.h"
 #include "engine/core/Log.h"
-
-#include <string>
 
 namespace Engine::Detail {
 namespace {

@@ -6,13 +6,13 @@
 // without having decided, the task fails (std::runtime_error), so that nothing awaits it forever. Any thread.
 #pragma once
 
-#include "engine/async/Task.h"
-
 #include <exception>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
+
+#include "engine/async/Task.h"
 
 namespace Engine {
 

@@ -1,7 +1,5 @@
 #include "engine/async/ThreadPool.h"
 
-#include "engine/core/Log.h"
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -10,6 +8,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/core/Log.h"
 
 namespace Engine {
 namespace {

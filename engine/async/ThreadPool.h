@@ -5,12 +5,12 @@
 // when the process exits; work still queued then is dropped without running. Any thread may call.
 #pragma once
 
-#include "engine/async/Task.h"
-
 #include <coroutine>
 #include <cstddef>
 #include <functional>
 #include <type_traits>
+
+#include "engine/async/Task.h"
 
 namespace Engine {
 

@@ -60,7 +60,8 @@ double ManualClock::Now() const {
 void ManualClock::Advance(double seconds) {
     {
         std::lock_guard lock(mutex_);
-        if (seconds > 0) now_ += seconds;
+        if (seconds > 0)
+            now_ += seconds;
     }
     Signal& s = AdvanceSignal();
     { std::lock_guard lock(s.mutex); }
@@ -70,7 +71,8 @@ void ManualClock::Advance(double seconds) {
 void ManualClock::Set(double seconds) {
     {
         std::lock_guard lock(mutex_);
-        if (seconds > now_) now_ = seconds;
+        if (seconds > now_)
+            now_ = seconds;
     }
     Signal& s = AdvanceSignal();
     { std::lock_guard lock(s.mutex); }
@@ -89,7 +91,8 @@ void WallClock::Pin(TimePoint t) {
 
 void WallClock::Advance(std::chrono::system_clock::duration d) {
     std::lock_guard lock(wallMutex);
-    if (pinned) *pinned += d;
+    if (pinned)
+        *pinned += d;
 }
 
 void WallClock::Unpin() {

@@ -1,9 +1,9 @@
 // Clock and WallClock: the injectable time sources of the engine.
 //
-// `Clock` is monotonic time in seconds; scene time (`Time`) and `Delay` read it. By default it is the system's
-// steady clock; tests install a `ManualClock` and advance it as they step frames. `WallClock` gives the civil
-// time (token expiry, dates); tests pin it. Both may be read from any thread; install them on the main thread
-// before work starts.
+// `Clock` is monotonic time in seconds; scene time (`Time`) and `Delay` read it. By default it is the
+// system's steady clock; tests install a `ManualClock` and advance it as they step frames. `WallClock` gives
+// the civil time (token expiry, dates); tests pin it. Both may be read from any thread; install them on the
+// main thread before work starts.
 #pragma once
 
 #include <chrono>
@@ -24,8 +24,8 @@ public:
     // Installs `clock` (nullptr restores the steady clock).
     static void Install(std::shared_ptr<Clock> clock);
 
-    // Waiters on clock time (timers) sleep here: a manual clock notifies it on every advance, so that waits on
-    // its time wake without real time passing.
+    // Waiters on clock time (timers) sleep here: a manual clock notifies it on every advance, so that waits
+    // on its time wake without real time passing.
     struct Signal {
         std::mutex mutex;
         std::condition_variable changed;

@@ -20,7 +20,8 @@ std::atomic<int> quietDepth{0};
 
 void Write(std::string_view line) {
     std::lock_guard lock(Mutex());
-    for (Capture* c : Captures()) c->Add(line);
+    for (Capture* c : Captures())
+        c->Add(line);
     if (quietDepth.load() == 0) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
@@ -38,7 +39,9 @@ Capture::~Capture() {
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
 }
 
-void Capture::Add(std::string_view line) { lines_.emplace_back(line); }
+void Capture::Add(std::string_view line) {
+    lines_.emplace_back(line);
+}
 
 std::vector<std::string> Capture::Lines() const {
     std::lock_guard lock(Mutex());
@@ -56,7 +59,11 @@ void Capture::Clear() {
     lines_.clear();
 }
 
-Quiet::Quiet() { ++quietDepth; }
-Quiet::~Quiet() { --quietDepth; }
+Quiet::Quiet() {
+    ++quietDepth;
+}
+Quiet::~Quiet() {
+    --quietDepth;
+}
 
 }  // namespace Engine::Log

@@ -4,8 +4,8 @@
 #include <cassert>
 #include <string>
 
-#include "engine/core/Component.h"
 #include "engine/async/Dispatcher.h"
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"

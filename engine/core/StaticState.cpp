@@ -26,7 +26,8 @@ void ResetAll() {
         std::lock_guard lock(Mutex());
         copy = Resets();
     }
-    for (auto& r : copy) r();
+    for (auto& r : copy)
+        r();
 }
 
 }  // namespace Engine::StaticState

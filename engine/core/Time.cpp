@@ -3,8 +3,8 @@
 #include <cassert>
 #include <optional>
 
-#include "engine/core/Clock.h"
 #include "engine/async/Dispatcher.h"
+#include "engine/core/Clock.h"
 #include "engine/core/StaticState.h"
 
 namespace Engine {

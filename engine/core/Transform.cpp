@@ -142,7 +142,8 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 Vector3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
+    if (!parent_)
+        return localScale_;
     return Vector3::Scale(parent_->lossyScale(), localScale_);
 }
 
@@ -162,7 +163,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 s = lossyScale();
     Transform* before = parent_;
     SetParent(parent);
-    if (parent_ == before && parent != before) return;  // refused
+    if (parent_ == before && parent != before)
+        return;  // refused
     SetPosition(p);
     SetRotation(r);
     if (parent_) {

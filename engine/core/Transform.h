@@ -85,7 +85,9 @@ public:
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
     Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
     // Turns by Euler angles in degrees, about the object's own axes.
-    void Rotate(const Vector3& eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
+    void Rotate(const Vector3& eulerDegrees) {
+        SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees));
+    }
     // Turns about an axis through a world point.
     void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
 

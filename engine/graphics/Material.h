@@ -14,9 +14,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/graphics/Texture.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
-#include "engine/graphics/Texture.h"
 #include "engine/math/Vector4.h"
 
 namespace Engine {

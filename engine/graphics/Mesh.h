@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/math/Color.h"
 #include "engine/graphics/GraphicsContext.h"
+#include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 

@@ -1,13 +1,12 @@
 #include "engine/graphics/Texture.h"
 
-#include "engine/math/Half.h"
-
 #include <GLES3/gl32.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "engine/graphics/GraphicsContext.h"
+#include "engine/math/Half.h"
 #include "engine/math/Mathf.h"
 
 namespace Engine {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "engine/math/Color.h"
 #include "engine/graphics/TextureFormat.h"
+#include "engine/math/Color.h"
 
 namespace Engine {
 

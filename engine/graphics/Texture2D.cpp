@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/graphics/ImageCodec.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/ImageCodec.h"
 
 namespace Engine {
 namespace {

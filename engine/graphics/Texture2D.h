@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/math/Color.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Texture.h"
+#include "engine/math/Color.h"
 
 namespace Engine {
 

@@ -1,10 +1,10 @@
 #include "engine/http/HttpClient.h"
 
-#include "engine/http/detail/HttpTransport.h"
-
 #include <exception>
 #include <mutex>
 #include <utility>
+
+#include "engine/http/detail/HttpTransport.h"
 
 namespace Engine::Http {
 namespace {

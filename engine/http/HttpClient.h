@@ -19,13 +19,13 @@
 // send's task completes on a pool worker, so that an awaiter on the main thread resumes through its queue.
 #pragma once
 
+#include <memory>
+
 #include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/http/HttpResponse.h"
 #include "engine/http/HttpSettings.h"
-#include "engine/async/Task.h"
-
-#include <memory>
 
 namespace Engine::Http {
 

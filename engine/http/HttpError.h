@@ -9,12 +9,12 @@
 // shutting down with the process). `IsCancellation` recognises both. Any thread.
 #pragma once
 
-#include "engine/async/Cancellation.h"
-
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "engine/async/Cancellation.h"
 
 namespace Engine::Http {
 

@@ -1,12 +1,12 @@
 #include "engine/http/HttpResponse.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/async/ThreadPool.h"
 #include "engine/http/HttpError.h"
 #include "engine/http/TextRules.h"
 #include "engine/http/detail/HttpTransport.h"
-
-#include <algorithm>
-#include <utility>
 
 namespace Engine::Http {
 namespace {

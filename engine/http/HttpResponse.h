@@ -19,10 +19,6 @@
 // the body (dropped connection, time-out) surface from the read as HttpError.
 #pragma once
 
-#include "engine/async/Cancellation.h"
-#include "engine/async/Task.h"
-#include "engine/http/HttpRequest.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -31,6 +27,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
+#include "engine/http/HttpRequest.h"
 
 namespace Engine::Http {
 

@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "engine/async/Dispatcher.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticState.h"
+#include "engine/ui/EventSystem.h"
 
 namespace Engine {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cpuid.h>
 #include <immintrin.h>
+
 #include <bit>
 #include <stdexcept>
 

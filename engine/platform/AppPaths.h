@@ -1,8 +1,8 @@
 // AppPaths: the app's persistent data folder.
 //
-// `$XDG_DATA_HOME/tavrisk`, or `~/.local/share/tavrisk`, unless overridden (by `--data-dir`, or by tests with a
-// temporary folder). The folder is created, owner-only, when first asked for. Any thread; override it before
-// work starts.
+// `$XDG_DATA_HOME/tavrisk`, or `~/.local/share/tavrisk`, unless overridden (by `--data-dir`, or by tests with
+// a temporary folder). The folder is created, owner-only, when first asked for. Any thread; override it
+// before work starts.
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "engine/platform/Preferences.h"
 
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,16 +12,15 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <system_error>
 
-#include "engine/platform/AppPaths.h"
-#include "engine/platform/AtomicFile.h"
 #include "engine/async/Dispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/platform/AppPaths.h"
+#include "engine/platform/AtomicFile.h"
 
 namespace Engine {
 namespace {

@@ -1,10 +1,5 @@
 #include "service/core/Encryption.h"
 
-#include "engine/platform/DeviceIdentifier.h"
-#include "engine/core/StaticState.h"
-#include "service/core/ApiEncryption.h"
-#include "service/core/EncryptionSettings.h"
-
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -14,6 +9,11 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include "engine/core/StaticState.h"
+#include "engine/platform/DeviceIdentifier.h"
+#include "service/core/ApiEncryption.h"
+#include "service/core/EncryptionSettings.h"
 
 namespace Tavrisk {
 

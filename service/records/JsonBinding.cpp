@@ -1,6 +1,7 @@
 #include "service/records/JsonBinding.h"
 
 #include <cxxabi.h>
+
 #include <charconv>
 #include <cmath>
 #include <istream>

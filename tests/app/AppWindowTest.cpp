@@ -28,8 +28,8 @@
 #include "support/DemoApp.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualDisplay.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/render/VolumeShaders.h"
+#include "viewer/volume/VolumeComponent.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

@@ -45,7 +45,8 @@ protected:
 
 TEST_F(MFAControllerTest, OnlyCodesOfSixUnitsAreSent) {
     // The refusal waits until the test lets it go, so the attempt is certainly running meanwhile.
-    server_.On("POST", kSignIn, Answer::Json(400, "{}").WithFault(Tavrisk::Support::Fault::StallBeforeHeaders));
+    server_.On("POST", kSignIn,
+               Answer::Json(400, "{}").WithFault(Tavrisk::Support::Fault::StallBeforeHeaders));
     ASSERT_TRUE(app_.authenticatorChoice->Click());
     Step();
     EXPECT_EQ(SubPage(), static_cast<int>(Pages::MFA_APP));

@@ -32,13 +32,13 @@
 #include "foundation/PopupMessageWindow.h"
 #include "support/DemoApp.h"
 #include "tests/support/TempFolder.h"
-#include "viewer/scene/FullscreenController.h"
-#include "viewer/tools/ScanTransformManipulation.h"
 #include "viewer/controls/SegmentButtonGroup.h"
 #include "viewer/controls/TransparentSlider.h"
+#include "viewer/render/VolumeShaders.h"
+#include "viewer/scene/FullscreenController.h"
+#include "viewer/tools/ScanTransformManipulation.h"
 #include "viewer/volume/VolumeComponent.h"
 #include "viewer/volume/VolumeFileLoader.h"
-#include "viewer/render/VolumeShaders.h"
 
 namespace {
 

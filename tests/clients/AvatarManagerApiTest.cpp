@@ -1,5 +1,3 @@
-#include "service/clients/identity/AvatarManagerApi.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "service/clients/identity/AvatarManagerApi.h"
 #include "tests/support/ClientConformance.h"
 #include "tests/support/TempFolder.h"
 

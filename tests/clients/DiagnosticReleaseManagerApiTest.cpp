@@ -1,9 +1,8 @@
-#include "service/clients/release/DiagnosticReleaseManagerApi.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "service/clients/release/DiagnosticReleaseManagerApi.h"
 #include "tests/clients/ReleaseContentRows.h"
 #include "tests/support/ClientConformance.h"
 

@@ -1,10 +1,9 @@
-#include "service/clients/identity/IpApi.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "service/clients/identity/IpApi.h"
 #include "tests/support/ClientConformance.h"
 
 namespace {

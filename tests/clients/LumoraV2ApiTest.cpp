@@ -1,11 +1,10 @@
-#include "service/clients/content/LumoraV2Api.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "service/clients/content/LumoraV2Api.h"
 #include "tests/clients/ReleaseContentRows.h"
 #include "tests/support/ClientConformance.h"
 

@@ -1,9 +1,8 @@
-#include "service/clients/release/NonConformityManagerApi.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "service/clients/release/NonConformityManagerApi.h"
 #include "tests/clients/ReleaseContentRows.h"
 #include "tests/support/ClientConformance.h"
 

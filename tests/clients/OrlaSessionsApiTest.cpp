@@ -1,11 +1,10 @@
-#include "service/clients/content/OrlaSessionsApi.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "service/clients/content/OrlaSessionsApi.h"
 #include "tests/clients/ReleaseContentRows.h"
 #include "tests/support/ClientConformance.h"
 

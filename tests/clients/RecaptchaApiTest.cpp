@@ -1,10 +1,9 @@
-#include "service/clients/identity/RecaptchaApi.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "service/clients/identity/RecaptchaApi.h"
 #include "tests/support/ClientConformance.h"
 
 namespace {

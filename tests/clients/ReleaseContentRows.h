@@ -10,7 +10,6 @@
 
 #include "service/core/ArgumentNullException.h"
 #include "support/ServiceStandIn.h"
-
 #include "tests/support/ClientConformance.h"
 
 namespace Tavrisk::Testing::ReleaseContent {

@@ -1,11 +1,10 @@
-#include "service/clients/release/ReleaseManagerApi.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <memory>
 
+#include "service/clients/release/ReleaseManagerApi.h"
 #include "tests/clients/ReleaseContentRows.h"
 #include "tests/support/ClientConformance.h"
 

@@ -1,7 +1,6 @@
-#include "service/clients/content/ReportingManagerApi.h"
-
 #include <gtest/gtest.h>
 
+#include "service/clients/content/ReportingManagerApi.h"
 #include "tests/clients/ReleaseContentRows.h"
 #include "tests/support/ClientConformance.h"
 

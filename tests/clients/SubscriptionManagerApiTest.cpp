@@ -1,11 +1,10 @@
-#include "service/clients/commerce/SubscriptionManagerApi.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "service/clients/commerce/SubscriptionManagerApi.h"
 #include "tests/support/ClientConformance.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "service/clients/identity/UserManagerApi.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "service/clients/identity/UserManagerApi.h"
 #include "service/records/ProblemDetails.h"
 #include "tests/support/ClientConformance.h"
 

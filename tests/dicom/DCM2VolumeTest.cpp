@@ -1,5 +1,3 @@
-#include "dicom/DCM2Volume.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dicom/DCM2Volume.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Texture3D.h"
 #include "tests/dicom/DicomLoadFixture.h"
@@ -238,7 +237,8 @@ TEST_F(DCM2VolumeTest, FailuresEndWithTheirCode) {
     // A slice whose file ends inside its pixel data: nothing past the end is read.
     SliceFile truncated;
     truncated.pixels = Samples16(std::vector<int>(8, 1));
-    std::vector<std::uint8_t> bytes = truncated.Maker().Part10(Tavrisk::Support::DicomFileMaker::Encoding::ExplicitLittle);
+    std::vector<std::uint8_t> bytes =
+        truncated.Maker().Part10(Tavrisk::Support::DicomFileMaker::Encoding::ExplicitLittle);
     bytes.resize(bytes.size() - 3);
     Tavrisk::Support::DicomFileMaker::Write(folder / "cut.dcm", bytes);
     outcome = Load(folder / "cut.dcm");

@@ -103,7 +103,8 @@ TEST(DICOMDictionaryTest, ByteOrderOfThisHostAndAFreshDescription) {
     const DICOM::DcmInfo& info = DICOM::info;
     EXPECT_EQ(info.nx + info.ny + info.nz + info.numVoxels + info.bytesPerVoxel + info.pixelDataLength, 0);
     EXPECT_EQ(info.rescaleSlope, 0.0f);
-    EXPECT_FALSE(info.seriesUUID || info.windowingCenter || info.imageOrientationPatient || info.averageSpacing);
+    EXPECT_FALSE(info.seriesUUID || info.windowingCenter || info.imageOrientationPatient ||
+                 info.averageSpacing);
     EXPECT_EQ(info.format, DICOM::FormatCode::DICOM_TYPE_UNKNOWN);
     EXPECT_EQ(info.photometricInterpretation, DICOM::PhotometricInterpretationCode::MONOCHROME1);
 }

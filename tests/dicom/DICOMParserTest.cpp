@@ -103,10 +103,11 @@ TEST_F(DICOMParserTest, FilesThatAreNotDicomGiveNone) {
 
 TEST_F(DICOMParserTest, UnknownGroupLengthAndPrivateTagsAreSkippedByTheirLength) {
     DicomFileMaker maker;
-    maker.UL(0x0008, 0x0000, {1234})                          // group length: no row
+    maker
+        .UL(0x0008, 0x0000, {1234})  // group length: no row
         .Text(0x0008, 0x0060, "CS", "MR")
-        .Text(0x0009, 0x0010, "LO", "PRIVATE CREATOR")         // private
-        .Bytes(0x0016, 0x0001, "OB", Bytes(10, 0x7F))           // a group of a later edition
+        .Text(0x0009, 0x0010, "LO", "PRIVATE CREATOR")  // private
+        .Bytes(0x0016, 0x0001, "OB", Bytes(10, 0x7F))   // a group of a later edition
         .Text(0x0010, 0x0010, "PN", "Doe^Jane")
         .Text(0x0010, 0x4000, "LT", std::string(120, 'x'));
     const auto map = Parse("skips", maker.DataSet(Encoding::ImplicitLittle));
@@ -161,9 +162,9 @@ TEST_F(DICOMParserTest, PixelDataIsRecordedByPositionAndEndsTheWalk) {
 TEST_F(DICOMParserTest, EncapsulatedPixelDataIsWalkedThroughFragment) {
     DicomFileMaker maker = Basic();
     maker.Header(0x7FE0, 0x0010, "OB", 0xFFFFFFFFu)
-        .Header(0xFFFE, 0xE000, "", 0)                       // empty offset table
+        .Header(0xFFFE, 0xE000, "", 0)  // empty offset table
         .Header(0xFFFE, 0xE000, "", 6)
-        .Raw({0x08, 0x00, 0x60, 0x00, 0x43, 0x53})          // a fragment that looks like an element
+        .Raw({0x08, 0x00, 0x60, 0x00, 0x43, 0x53})  // a fragment that looks like an element
         .Header(0xFFFE, 0xE0DD, "", 0)
         .Bytes(0xFFFC, 0xFFFC, "OB", {1, 2});
     const auto map = Parse("jpeg.dcm", maker.Part10(Encoding::ExplicitLittle, "1.2.840.10008.1.2.4.70"));
@@ -184,7 +185,8 @@ TEST_F(DICOMParserTest, LengthsBeyondTheFileEndTheWalkWithoutReadingPastIt) {
     cases.push_back({"long length near 2^32", DicomFileMaker().Header(0x0008, 0x0070, "UT", 0xFFFFFFF0u)});
     cases.push_back({"unknown tag near 2^32", DicomFileMaker().Header(0x0009, 0x0010, "OB", 0xFFFFFFFEu)});
     cases.push_back({"header cut short", DicomFileMaker().Raw({0x10, 0x00, 0x10, 0x00, 'P', 'N', 0x08})});
-    cases.push_back({"long header cut short", DicomFileMaker().Raw({0x10, 0x00, 0x10, 0x00, 'O', 'B', 0, 0, 9})});
+    cases.push_back(
+        {"long header cut short", DicomFileMaker().Raw({0x10, 0x00, 0x10, 0x00, 'O', 'B', 0, 0, 9})});
     for (const Case& c : cases) {
         DicomFileMaker maker = Basic();
         Bytes bytes = maker.Part10(Encoding::ExplicitLittle);
@@ -235,8 +237,9 @@ TEST(DICOMValueTextTest, EachVrHasItsText) {
     };
     for (const Case& c : cases) {
         Bytes bytes = c.value;
-        EXPECT_EQ(DICOM::getElemValueAsString(bytes, 0, c.vr, static_cast<std::uint32_t>(bytes.size()), false),
-                  c.text)
+        EXPECT_EQ(
+            DICOM::getElemValueAsString(bytes, 0, c.vr, static_cast<std::uint32_t>(bytes.size()), false),
+            c.text)
             << c.vr;
     }
     // The C locale's formatting whatever the process's locale: decimal points, never commas.
@@ -251,9 +254,8 @@ TEST(DICOMValueTextTest, EachVrHasItsText) {
 
     // A big-endian host reverses each number in the array before reading it.
     Bytes swapped = {0x02, 0x00, 0x00, 0x01};
-    EXPECT_EQ(DICOM::getElemValueAsString(swapped, 0, "US", 4, true), std::endian::native == std::endian::little
-                                                                          ? "512\\1"
-                                                                          : "2\\256");
+    EXPECT_EQ(DICOM::getElemValueAsString(swapped, 0, "US", 4, true),
+              std::endian::native == std::endian::little ? "512\\1" : "2\\256");
     EXPECT_EQ(swapped, (Bytes{0x00, 0x02, 0x01, 0x00}));
 }
 
@@ -292,8 +294,8 @@ TEST(DICOMOrderTest, NumbersFirstByValueThenTextsIgnoringCaseThenMapsWithoutTheK
             m["InstanceNumber"] = number;
         return m;
     };
-    std::vector<DICOM::ElementMap> maps = {map("A"), map(nullptr), map("10"), map("b"), map(" 9 "),
-                                           map("-1.5e1"), map("(2)")};
+    std::vector<DICOM::ElementMap> maps = {map("A"),   map(nullptr),  map("10"), map("b"),
+                                           map(" 9 "), map("-1.5e1"), map("(2)")};
     std::stable_sort(maps.begin(), maps.end(), DICOM::DictStrStrComparer("InstanceNumber"));
     std::vector<std::string> order;
     for (const auto& m : maps)

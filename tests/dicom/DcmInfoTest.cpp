@@ -67,7 +67,8 @@ protected:
         text(0x0028, 0x1051, "DS", s.windowWidth);
         text(0x0028, 0x1052, "DS", s.intercept);
         text(0x0028, 0x1053, "DS", s.slope);
-        m.Text(0x0029, 0x0010, "LO", std::string(120, 'x'));  // private padding: a raw set of 132 bytes and more
+        m.Text(0x0029, 0x0010, "LO",
+               std::string(120, 'x'));  // private padding: a raw set of 132 bytes and more
         m.Header(0x7FE0, 0x0010, "OW", s.pixelBytes);
         const fs::path file = folder / "slice.dcm";
         DicomFileMaker::Write(file, raw ? m.DataSet(encoding) : m.Part10(encoding));
@@ -211,9 +212,9 @@ TEST_F(DcmInfoTest, OrientationsPositionsAndSpacings) {
     ASSERT_EQ(Describe(Write(oblique)), 1);
     EXPECT_EQ(info.ScanOrientation, DICOM::ScanOrientation::Transverse);
 
-    for (auto [text, position] : {std::pair{"FFS", DICOM::PatientPosition::FFS},
-                                  std::pair{"hfp", DICOM::PatientPosition::HFS},
-                                  std::pair{"", DICOM::PatientPosition::HFS}}) {
+    for (auto [text, position] :
+         {std::pair{"FFS", DICOM::PatientPosition::FFS}, std::pair{"hfp", DICOM::PatientPosition::HFS},
+          std::pair{"", DICOM::PatientPosition::HFS}}) {
         Slice s;
         s.position = text;
         info = {};
@@ -277,8 +278,11 @@ TEST_F(DcmInfoTest, FailuresSayWhyInOneLine) {
 
     // Transfer syntaxes: other ones fail with their UID; the accepted JPEG ones find no pixel position.
     DicomFileMaker m;
-    m.Text(0x0008, 0x0060, "CS", "CT").Header(0x7FE0, 0x0010, "OB", 0xFFFFFFFFu).Header(0xFFFE, 0xE0DD, "", 0);
-    DicomFileMaker::Write(folder / "bigendian.dcm", m.Part10(Encoding::ExplicitLittle, "1.2.840.10008.1.2.2"));
+    m.Text(0x0008, 0x0060, "CS", "CT")
+        .Header(0x7FE0, 0x0010, "OB", 0xFFFFFFFFu)
+        .Header(0xFFFE, 0xE0DD, "", 0);
+    DicomFileMaker::Write(folder / "bigendian.dcm",
+                          m.Part10(Encoding::ExplicitLittle, "1.2.840.10008.1.2.2"));
     log.Clear();
     EXPECT_EQ(Describe(folder / "bigendian.dcm"), 0);
     EXPECT_TRUE(log.Contains(std::string("Unsupported TransferSyntax 1.2.840.10008.1.2.2") + '\0' + " in "));

@@ -1,11 +1,12 @@
 // The reader against files no one here wrote: pydicom's test files, with DCMTK's dcmdump as the oracle.
 // Both are found at run time; the test is skipped where they are missing.
 //
-// Every well-formed Part 10 file in implicit or explicit VR little endian (and every raw implicit data set) is
-// read, and its top-level elements of the VRs the reader turns into text agree with dcmdump: texts as texts
-// (padding aside), numbers as numbers. Sequences, items, the elements the reader skips (unknown or private
-// tags, zero lengths, SQ and UN) and elements that also occur inside a sequence (the first occurrence wins)
-// are left out. Big-endian and compressed files fail to be described; damaged files fail to load, cleanly.
+// Every well-formed Part 10 file in implicit or explicit VR little endian (and every raw implicit data set)
+// is read, and its top-level elements of the VRs the reader turns into text agree with dcmdump: texts as
+// texts (padding aside), numbers as numbers. Sequences, items, the elements the reader skips (unknown or
+// private tags, zero lengths, SQ and UN) and elements that also occur inside a sequence (the first occurrence
+// wins) are left out. Big-endian and compressed files fail to be described; damaged files fail to load,
+// cleanly.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -137,7 +138,8 @@ bool IsText(const std::string& vr) {
 }
 
 // Why our value differs from dcmdump's, or nothing when they agree.
-std::optional<std::string> Disagreement(const std::string& ourVr, const std::string& ours, const Dump::Element& theirs) {
+std::optional<std::string> Disagreement(const std::string& ourVr, const std::string& ours,
+                                        const Dump::Element& theirs) {
     const std::string& vr = theirs.vr;
     if (IsText(ourVr)) {
         if (!IsText(vr))
@@ -157,7 +159,8 @@ std::optional<std::string> Disagreement(const std::string& ourVr, const std::str
     if (ourVr == "AT") {
         char expected[16];
         std::snprintf(expected, sizeof expected, "(%04x,%04x)", std::stoi(a.at(0)), std::stoi(a.at(1)));
-        return b.at(0) == expected ? std::nullopt : std::optional<std::string>("tag " + ours + " against " + theirs.value);
+        return b.at(0) == expected ? std::nullopt
+                                   : std::optional<std::string>("tag " + ours + " against " + theirs.value);
     }
     if (a.size() != b.size())
         return "count " + std::to_string(a.size()) + " against " + std::to_string(b.size());
@@ -241,13 +244,15 @@ TEST_F(DicomCorpusTest, PydicomsFilesAgreeWithDcmdump) {
                 continue;
             const auto ours = map->find(keyword);
             if (ours == map->end()) {
-                ADD_FAILURE() << DICOM::tag2String(element.group, element.element) << " " << keyword << " not read";
+                ADD_FAILURE() << DICOM::tag2String(element.group, element.element) << " " << keyword
+                              << " not read";
                 continue;
             }
             // Where the file's explicit VR and our dictionary differ, the walk used the file's VR.
             const std::string usedVr = syntax == "Little Endian Explicit" ? element.vr : vr;
             if (const std::optional<std::string> why = Disagreement(usedVr, ours->second, element))
-                ADD_FAILURE() << DICOM::tag2String(element.group, element.element) << " " << keyword << ": " << *why;
+                ADD_FAILURE() << DICOM::tag2String(element.group, element.element) << " " << keyword << ": "
+                              << *why;
             ++elements;
         }
     }
@@ -260,7 +265,8 @@ TEST_F(DicomCorpusTest, PydicomsFilesAgreeWithDcmdump) {
     EXPECT_GT(elements, 500);
     EXPECT_GT(refused, 20);
     EXPECT_GT(damaged, 1);
-    std::printf("compared %d files (%d elements), refused %d, damaged %d\n", compared, elements, refused, damaged);
+    std::printf("compared %d files (%d elements), refused %d, damaged %d\n", compared, elements, refused,
+                damaged);
 }
 
 }  // namespace

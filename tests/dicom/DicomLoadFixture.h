@@ -43,7 +43,7 @@ protected:
     struct Outcome {
         int returned = -1;
         bool completed = false;
-        int frames = 0;              // frames stepped after the first step until completion
+        int frames = 0;               // frames stepped after the first step until completion
         std::vector<float> progress;  // every report, in order
     };
     // Runs a load of `file` to its end (at most `maxFrames` frames).

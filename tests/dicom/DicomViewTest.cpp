@@ -34,13 +34,14 @@ class DicomViewTest : public ::testing::Test {
 protected:
     ViewRun View(const fs::path& file, const std::string& views) {
         const fs::path out = folder / (views + ".out"), err = folder / (views + ".err");
-        const std::string command = std::string("'") + TAVRISK_EXECUTABLE + "' view '" + file.string() + "' --out '" +
-                                    (folder / ("views-" + views)).string() + "' --size 96x96 > '" + out.string() + "' 2> '" +
-                                    err.string() + "'";
+        const std::string command = std::string("'") + TAVRISK_EXECUTABLE + "' view '" + file.string() +
+                                    "' --out '" + (folder / ("views-" + views)).string() +
+                                    "' --size 96x96 > '" + out.string() + "' 2> '" + err.string() + "'";
         const int status = std::system(command.c_str());
         ViewRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
         // Kept for a look by eye when asked.
-        if (const char* keep = std::getenv("TAVRISK_KEEP_VIEWS"); keep && fs::is_directory(folder / ("views-" + views)))
+        if (const char* keep = std::getenv("TAVRISK_KEEP_VIEWS");
+            keep && fs::is_directory(folder / ("views-" + views)))
             fs::copy(folder / ("views-" + views), fs::path(keep) / views,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         return run;
@@ -107,8 +108,8 @@ TEST_F(DicomViewTest, ASeriesOutOfOrderOnDiskShowsThePhantomsSlices) {
     const std::vector<fs::path> files = DicomFileMaker::WritePhantomSeries(folder / "series", options);
     DicomFileMaker::PhantomOptions other = options;  // another series beside it
     other.seriesUid = "1.2.826.0.1.3680043.9.7433.1.2";
-    DicomFileMaker::Write(folder / "series" / "other.dcm",
-                          DicomFileMaker::PhantomSlice(other, 3).Part10(DicomFileMaker::Encoding::ExplicitLittle));
+    DicomFileMaker::Write(folder / "series" / "other.dcm", DicomFileMaker::PhantomSlice(other, 3).Part10(
+                                                               DicomFileMaker::Encoding::ExplicitLittle));
     const ViewRun run = View(files[5], "series");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Loading " + files[5].string() + ": 100%"), std::string::npos) << run.err;
@@ -155,7 +156,8 @@ TEST_F(DicomViewTest, APngStackShowsThePhantomsSlices) {
 TEST_F(DicomViewTest, ADicomFileThatDoesNotLoadIsReportedWithItsOutcome) {
     DicomFileMaker::PhantomOptions options;
     options.size = 8;
-    std::vector<std::uint8_t> bytes = DicomFileMaker::PhantomSlice(options, 0).Part10(DicomFileMaker::Encoding::ExplicitLittle);
+    std::vector<std::uint8_t> bytes =
+        DicomFileMaker::PhantomSlice(options, 0).Part10(DicomFileMaker::Encoding::ExplicitLittle);
     bytes.resize(bytes.size() - 10);  // the slice is cut short
     fs::create_directories(folder / "cut");
     DicomFileMaker::Write(folder / "cut" / "cut.dcm", bytes);

@@ -1,5 +1,3 @@
-#include "dicom/PNG2Volume.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "dicom/NumStrComparer.h"
+#include "dicom/PNG2Volume.h"
 #include "engine/graphics/ImageCodec.h"
 #include "engine/graphics/Texture3D.h"
 #include "tests/dicom/DicomLoadFixture.h"
@@ -27,8 +26,9 @@ protected:
         Engine::ImageData image{width, height, 4, {}};
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(std::min(x, 255)),
-                                                         static_cast<std::uint8_t>(std::min(y, 255)), tag, 255});
+                image.pixels.insert(image.pixels.end(),
+                                    {static_cast<std::uint8_t>(std::min(x, 255)),
+                                     static_cast<std::uint8_t>(std::min(y, 255)), tag, 255});
         ASSERT_TRUE(Engine::ImageCodec::WriteFile(folder / name, Engine::ImageCodec::EncodePng(image)));
     }
 
@@ -101,7 +101,8 @@ TEST_F(PNG2VolumeTest, ImagesAreCentredInPowersOfTwoBottomRowFirst) {
     EXPECT_EQ(run.progress, (std::vector<float>{0.0f, 1.0f / 3, 2.0f / 3}));
     const std::vector<std::uint8_t> texels = v.texture->GetPixelData();
     auto at = [&](int x, int y, int z) {
-        return texels.data() + 4 * (static_cast<std::size_t>(x) + 512 * (y + 256 * static_cast<std::size_t>(z)));
+        return texels.data() +
+               4 * (static_cast<std::size_t>(x) + 512 * (y + 256 * static_cast<std::size_t>(z)));
     };
     // startX 106, startY 28: the image's bottom row (y 199 from the top) lands on volume row 28.
     EXPECT_EQ(at(106, 28, 0)[0], 0);

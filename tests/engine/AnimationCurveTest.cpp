@@ -1,9 +1,9 @@
-#include "engine/math/AnimationCurve.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "engine/math/AnimationCurve.h"
 
 namespace Engine {
 namespace {

@@ -1,10 +1,9 @@
-#include "engine/core/Animator.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/core/Animator.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Engine {

@@ -1,5 +1,3 @@
-#include "engine/platform/AppPaths.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/platform/AppPaths.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "engine/async/Cancellation.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/async/Cancellation.h"
 
 using namespace Engine;
 

@@ -1,9 +1,9 @@
-#include "engine/math/Color.h"
-#include "engine/math/Rect.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
 
 using Engine::Color;
 using Engine::Color32;

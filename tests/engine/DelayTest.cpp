@@ -1,9 +1,3 @@
-#include "engine/async/Delay.h"
-
-#include "engine/core/Clock.h"
-#include "engine/async/Dispatcher.h"
-#include "tests/support/AsyncTesting.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +5,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "engine/async/Delay.h"
+#include "engine/async/Dispatcher.h"
+#include "engine/core/Clock.h"
+#include "tests/support/AsyncTesting.h"
 
 using namespace Engine;
 

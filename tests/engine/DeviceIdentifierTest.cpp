@@ -1,5 +1,3 @@
-#include "engine/platform/DeviceIdentifier.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DeviceIdentifier.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

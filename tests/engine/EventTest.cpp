@@ -1,5 +1,3 @@
-#include "engine/core/Event.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/StaticState.h"
 
 namespace {

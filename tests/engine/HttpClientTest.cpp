@@ -1,11 +1,3 @@
-#include "engine/http/HttpClient.h"
-
-#include "engine/async/Dispatcher.h"
-#include "engine/http/HttpError.h"
-#include "engine/http/detail/HttpTransport.h"
-#include "support/ServiceStandIn.h"
-#include "tests/support/AsyncTesting.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +6,13 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/async/Dispatcher.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpError.h"
+#include "engine/http/detail/HttpTransport.h"
+#include "support/ServiceStandIn.h"
+#include "tests/support/AsyncTesting.h"
 
 using namespace Engine;
 using namespace Engine::Http;

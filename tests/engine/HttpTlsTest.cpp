@@ -1,19 +1,19 @@
 // The transport's certificate checks against a small HTTPS server on 127.0.0.1 whose self-signed
 // certificate the test makes: verification is always on, and only a trusted-certificates file that names the
 // certificate lets the request through.
-#include "engine/async/Dispatcher.h"
-#include "engine/http/HttpClient.h"
-#include "engine/http/HttpError.h"
-#include "support/TlsStandIn.h"
-#include "tests/support/AsyncTesting.h"
-#include "tests/support/TempFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "engine/async/Dispatcher.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpError.h"
+#include "support/TlsStandIn.h"
+#include "tests/support/AsyncTesting.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Engine;
 using namespace Engine::Http;

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
-#include <jpeglib.h>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <cstring>
 #include <vector>
 
 #include "engine/core/Log.h"

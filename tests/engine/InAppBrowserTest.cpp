@@ -1,11 +1,10 @@
-#include "engine/platform/InAppBrowser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/StaticState.h"
+#include "engine/platform/InAppBrowser.h"
 
 namespace Engine {
 namespace {

@@ -1,12 +1,11 @@
-#include "engine/ui/InputField.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/ui/CanvasGroup.h"
 #include "engine/input/Input.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "tests/support/UiFixture.h"
 

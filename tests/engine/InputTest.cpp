@@ -1,11 +1,10 @@
-#include "engine/input/Input.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/input/InputAction.h"
 #include "engine/core/StaticState.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputAction.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Engine {

@@ -1,8 +1,8 @@
-#include "engine/core/Log.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "engine/core/Log.h"
 
 TEST(LogTest, CaptureSeesLinesWrittenDuringItsLifeFromAnyThread) {
     Engine::Log::Write("before");

@@ -1,9 +1,9 @@
-#include "engine/math/Mathf.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "engine/math/Mathf.h"
 
 using Engine::Mathf;
 

@@ -1,8 +1,8 @@
-#include "engine/math/Matrix4x4.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "engine/math/Matrix4x4.h"
 
 using Engine::Matrix4x4;
 using Engine::Quaternion;

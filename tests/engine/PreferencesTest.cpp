@@ -1,14 +1,13 @@
-#include "engine/platform/Preferences.h"
-
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/platform/Preferences.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

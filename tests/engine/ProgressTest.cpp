@@ -1,12 +1,11 @@
-#include "engine/async/Progress.h"
-
-#include "engine/async/Dispatcher.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include "engine/async/Dispatcher.h"
+#include "engine/async/Progress.h"
 
 using namespace Engine;
 

@@ -1,8 +1,8 @@
-#include "engine/math/Quaternion.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "engine/math/Quaternion.h"
 
 using Engine::Quaternion;
 using Engine::Vector3;

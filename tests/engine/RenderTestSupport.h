@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/math/Color.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Texture2D.h"
+#include "engine/math/Color.h"
 
 namespace Engine::Testing {
 

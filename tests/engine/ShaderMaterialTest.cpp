@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "engine/math/Half.h"
-
 #include <cstring>
 
-#include "engine/graphics/Graphics.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/graphics/Shader.h"
-#include "engine/core/StaticState.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
+#include "engine/math/Half.h"
 #include "tests/engine/RenderTestSupport.h"
 
 namespace Engine {

@@ -1,9 +1,8 @@
-#include "engine/ui/Slider.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "engine/ui/Slider.h"
 #include "tests/support/UiFixture.h"
 
 namespace Engine {

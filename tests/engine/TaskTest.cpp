@@ -1,10 +1,3 @@
-#include "engine/async/Task.h"
-
-#include "engine/async/Dispatcher.h"
-#include "engine/core/Log.h"
-#include "engine/async/TaskCompletionSource.h"
-#include "tests/support/AsyncTesting.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +7,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/async/Dispatcher.h"
+#include "engine/async/Task.h"
+#include "engine/async/TaskCompletionSource.h"
+#include "engine/core/Log.h"
+#include "tests/support/AsyncTesting.h"
 
 using namespace Engine;
 

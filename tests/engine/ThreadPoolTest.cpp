@@ -1,9 +1,3 @@
-#include "engine/async/ThreadPool.h"
-
-#include "engine/async/Dispatcher.h"
-#include "engine/async/TaskCompletionSource.h"
-#include "tests/support/AsyncTesting.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +9,11 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+
+#include "engine/async/Dispatcher.h"
+#include "engine/async/TaskCompletionSource.h"
+#include "engine/async/ThreadPool.h"
+#include "tests/support/AsyncTesting.h"
 
 using namespace Engine;
 

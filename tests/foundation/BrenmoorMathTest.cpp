@@ -1,11 +1,11 @@
-#include "foundation/BrenmoorMath.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+
+#include "foundation/BrenmoorMath.h"
 
 using Tavrisk::BrenmoorMath;
 

@@ -1,11 +1,10 @@
-#include "foundation/ByteConverter.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/graphics/Texture2D.h"
+#include "foundation/ByteConverter.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Tavrisk::Serialization {

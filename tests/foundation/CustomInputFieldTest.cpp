@@ -1,7 +1,6 @@
-#include "foundation/CustomInputField.h"
-
 #include <gtest/gtest.h>
 
+#include "foundation/CustomInputField.h"
 #include "tests/support/UiFixture.h"
 
 namespace Tavrisk {

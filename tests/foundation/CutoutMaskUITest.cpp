@@ -1,8 +1,7 @@
-#include "foundation/CutoutMaskUI.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/ui/RectTransform.h"
+#include "foundation/CutoutMaskUI.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Tavrisk {

@@ -1,5 +1,3 @@
-#include "foundation/DateHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Clock.h"
+#include "foundation/DateHelper.h"
 
 using Tavrisk::Tools::DateHelper;
 using namespace std::chrono;

@@ -1,5 +1,3 @@
-#include "foundation/DisclaimerPopup.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/platform/InAppBrowser.h"
+#include "foundation/DisclaimerPopup.h"
 #include "foundation/EnumHelper.h"
 #include "foundation/NetworkUtilities.h"
 #include "foundation/PopupMessage.h"

@@ -1,11 +1,11 @@
-#include "foundation/EmailValidator.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "foundation/EmailValidator.h"
 
 using Tavrisk::Tools::EmailValidator;
 

@@ -1,7 +1,5 @@
 // Texts attached to enumeration members, for enumerations of any layer: namespace-level ones that describe
 // themselves with a free function, and ones nested in a class with a hidden friend.
-#include "foundation/EnumHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/EnumHelper.h"
 #include "foundation/NetworkUtilities.h"
 
 namespace Sample {

@@ -1,14 +1,13 @@
-#include "foundation/Events.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <type_traits>
 
-#include "engine/core/StaticState.h"
-#include "foundation/LoginEvents.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/StaticState.h"
+#include "foundation/Events.h"
+#include "foundation/LoginEvents.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {

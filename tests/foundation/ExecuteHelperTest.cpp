@@ -1,11 +1,10 @@
-#include "foundation/ExecuteHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "foundation/ExecuteHelper.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Tavrisk::Tools {

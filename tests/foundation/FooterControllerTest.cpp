@@ -1,10 +1,9 @@
-#include "foundation/FooterController.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "engine/core/Clock.h"
+#include "foundation/FooterController.h"
 #include "tests/records/PinnedTimeZone.h"
 #include "tests/support/SceneFixture.h"
 

@@ -1,11 +1,10 @@
-#include "foundation/GlobalSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "foundation/GlobalSettings.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;

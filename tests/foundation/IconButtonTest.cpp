@@ -1,8 +1,7 @@
-#include "foundation/IconButton.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/ui/EventSystem.h"
+#include "foundation/IconButton.h"
 #include "tests/support/UiFixture.h"
 
 namespace Tavrisk {

@@ -1,5 +1,3 @@
-#include "foundation/NetworkUtilities.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 #include "engine/http/HttpError.h"
 #include "engine/platform/InAppBrowser.h"
 #include "foundation/EnumHelper.h"
+#include "foundation/NetworkUtilities.h"
 #include "support/ServiceStandIn.h"
 #include "tests/support/SceneFixture.h"
 

@@ -1,15 +1,14 @@
-#include "foundation/PopupMessage.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "foundation/PopupMessage.h"
 #include "foundation/PopupTemplates.h"
 #include "tests/support/UiFixture.h"
 

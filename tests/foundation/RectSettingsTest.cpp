@@ -1,8 +1,8 @@
-#include "foundation/RectSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "foundation/RectSettings.h"
 
 using Anchors = Tavrisk::Settings::RectSettings::Anchors;
 using Tavrisk::Settings::RectSettings;

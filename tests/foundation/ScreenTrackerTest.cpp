@@ -1,8 +1,7 @@
-#include "foundation/ScreenTracker.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/ui/Canvas.h"
+#include "foundation/ScreenTracker.h"
 #include "tests/support/UiFixture.h"
 
 namespace Tavrisk {

@@ -1,11 +1,10 @@
-#include "foundation/StorageHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "foundation/StorageHelper.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;

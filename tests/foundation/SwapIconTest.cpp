@@ -1,7 +1,6 @@
-#include "foundation/SwapIcon.h"
-
 #include <gtest/gtest.h>
 
+#include "foundation/SwapIcon.h"
 #include "tests/support/UiFixture.h"
 
 namespace Tavrisk {

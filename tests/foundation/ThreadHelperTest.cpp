@@ -1,6 +1,6 @@
-#include "foundation/ThreadHelper.h"
-
 #include <gtest/gtest.h>
+
+#include "foundation/ThreadHelper.h"
 
 namespace Tavrisk::Tools {
 namespace {

@@ -1,12 +1,11 @@
-#include "foundation/TransitionHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "engine/ui/CanvasGroup.h"
 #include "engine/core/Component.h"
+#include "engine/ui/CanvasGroup.h"
+#include "foundation/TransitionHelper.h"
 #include "tests/support/SceneFixture.h"
 
 namespace Tavrisk::Tools {

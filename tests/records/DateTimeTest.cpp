@@ -1,11 +1,10 @@
-#include "service/records/DateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <stdexcept>
 
 #include "engine/core/Clock.h"
+#include "service/records/DateTime.h"
 #include "service/records/DateTimeOffset.h"
 #include "tests/records/PinnedTimeZone.h"
 

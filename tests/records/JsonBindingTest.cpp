@@ -1,11 +1,10 @@
-#include "service/records/JsonBinding.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 
 #include "service/records/GeneratedAccessToken.h"
+#include "service/records/JsonBinding.h"
 #include "service/records/Login.h"
 #include "service/records/ProblemDetails.h"
 #include "service/records/UserDto.h"

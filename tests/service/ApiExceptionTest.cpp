@@ -1,7 +1,6 @@
-#include "service/core/ApiException.h"
-
 #include <gtest/gtest.h>
 
+#include "service/core/ApiException.h"
 #include "service/core/ApiResponse.h"
 #include "service/core/ArgumentNullException.h"
 #include "service/core/ObjectResponseResult.h"

@@ -1,5 +1,3 @@
-#include "service/access/ApiWrapper.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
+#include "service/access/ApiWrapper.h"
 #include "service/access/UserApi.h"
 #include "service/core/ApiException.h"
 #include "tests/service/AccessFixture.h"

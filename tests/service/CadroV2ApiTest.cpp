@@ -1,5 +1,3 @@
-#include "service/access/CadroV2Api.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "service/access/CadroV2Api.h"
 #include "tests/support/ClientConformance.h"
 
 namespace {
@@ -24,7 +23,8 @@ using Text = std::optional<std::string>;
 using Texts = std::vector<std::string>;
 
 constexpr const char* kExecution = "Error in execution. Header: [ErrorCode:<error_code>]";
-constexpr const char* kDownload = R"({"Url":"https://store.example/p","DecryptionKey":{"Iv":"aXY=","Key":"a2V5"}})";
+constexpr const char* kDownload =
+    R"({"Url":"https://store.example/p","DecryptionKey":{"Iv":"aXY=","Key":"a2V5"}})";
 constexpr const char* kScans = R"({"Items":[{"Id":"s1"}]})";
 
 std::shared_ptr<CadroStartUploadRequest> Start() {

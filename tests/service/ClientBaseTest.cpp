@@ -1,5 +1,3 @@
-#include "service/core/ClientBase.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/http/HttpError.h"
 #include "service/core/ApiSettings.h"
+#include "service/core/ClientBase.h"
 #include "service/core/UserAccount.h"
 #include "service/records/GeneratedAccessToken.h"
 #include "service/records/Login.h"
@@ -217,7 +216,8 @@ TEST_F(ClientBaseTest, DotSegmentPathValuesAreRefusedBeforeAnythingIsSent) {
     SampleApi api;
     for (const char* dots : {".", ".."}) {
         const auto e = Failure<std::invalid_argument>(api.GetSessions_codeAsync(dots));
-        EXPECT_NE(std::string(e.what()).find("'code' cannot be a dot segment"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("'code' cannot be a dot segment"), std::string::npos)
+            << e.what();
     }
     EXPECT_TRUE(server_.Requests().empty());
 

@@ -1,11 +1,10 @@
-#include "service/core/ConnectionCheck.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
 #include "engine/http/HttpClient.h"
+#include "service/core/ConnectionCheck.h"
 #include "service/core/ConnectionSettings.h"
 #include "support/ServiceStandIn.h"
 #include "tests/support/SceneFixture.h"

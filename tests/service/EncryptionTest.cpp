@@ -1,21 +1,19 @@
-#include "service/core/Encryption.h"
-
-#include "engine/platform/AppPaths.h"
-#include "engine/platform/DeviceIdentifier.h"
-#include "engine/core/StaticState.h"
-#include "service/core/ApiEncryption.h"
-#include "service/core/EncryptionSettings.h"
-#include "tests/support/TempFolder.h"
-
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "engine/core/StaticState.h"
+#include "engine/platform/AppPaths.h"
+#include "engine/platform/DeviceIdentifier.h"
+#include "service/core/ApiEncryption.h"
+#include "service/core/Encryption.h"
+#include "service/core/EncryptionSettings.h"
+#include "tests/support/TempFolder.h"
 
 using Tavrisk::Encryption;
 using Tavrisk::Api::DecryptionError;

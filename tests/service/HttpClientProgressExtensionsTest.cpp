@@ -1,5 +1,3 @@
-#include "service/core/HttpClientProgressExtensions.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +11,7 @@
 #include "engine/async/Dispatcher.h"
 #include "engine/http/HttpError.h"
 #include "engine/http/HttpSettings.h"
+#include "service/core/HttpClientProgressExtensions.h"
 #include "support/ServiceStandIn.h"
 #include "tests/support/SceneFixture.h"
 

@@ -1,5 +1,3 @@
-#include "service/core/InitialiseApi.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticState.h"
 #include "service/core/ApiSettings.h"
+#include "service/core/InitialiseApi.h"
 #include "tests/support/SceneFixture.h"
 
 namespace {

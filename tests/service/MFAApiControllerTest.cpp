@@ -1,8 +1,7 @@
-#include "service/access/MFAApiController.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/http/HttpError.h"
+#include "service/access/MFAApiController.h"
 #include "tests/service/AccessFixture.h"
 
 namespace {

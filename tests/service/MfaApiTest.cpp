@@ -1,11 +1,10 @@
-#include "service/access/MfaApi.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "service/access/MfaApi.h"
 #include "service/records/ProblemDetails.h"
 #include "tests/support/ClientConformance.h"
 

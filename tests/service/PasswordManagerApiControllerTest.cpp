@@ -1,7 +1,6 @@
-#include "service/access/PasswordManagerApiController.h"
-
 #include <gtest/gtest.h>
 
+#include "service/access/PasswordManagerApiController.h"
 #include "service/core/ApiException.h"
 #include "tests/service/AccessFixture.h"
 

@@ -1,11 +1,10 @@
-#include "service/access/PasswordManagerApi.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "service/access/PasswordManagerApi.h"
 #include "tests/support/ClientConformance.h"
 
 namespace {

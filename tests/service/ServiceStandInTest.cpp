@@ -1,17 +1,16 @@
-#include "support/ServiceStandIn.h"
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "support/ServiceStandIn.h"
 
 using Tavrisk::Support::Answer;
 using Tavrisk::Support::BodyMode;

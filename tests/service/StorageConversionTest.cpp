@@ -1,10 +1,10 @@
-#include "service/core/StorageConversion.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "service/core/StorageConversion.h"
 
 namespace {
 

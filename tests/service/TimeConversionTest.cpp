@@ -1,5 +1,3 @@
-#include "service/core/TimeConversion.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,6 +5,7 @@
 #include <stdexcept>
 
 #include "service/core/ArgumentNullException.h"
+#include "service/core/TimeConversion.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "service/core/UserAccount.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +8,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/StaticState.h"
+#include "service/core/UserAccount.h"
 #include "tests/records/PinnedTimeZone.h"
 #include "tests/support/SceneFixture.h"
 

@@ -1,5 +1,3 @@
-#include "service/access/UserApiController.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "service/access/UserApiController.h"
 #include "service/core/ApiException.h"
 #include "tests/service/AccessFixture.h"
 

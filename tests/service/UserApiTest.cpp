@@ -1,5 +1,3 @@
-#include "service/access/UserApi.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "service/access/UserApi.h"
 #include "tests/support/ClientConformance.h"
 
 namespace {

@@ -1,11 +1,10 @@
-#include "service/access/UserCadroController.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "service/access/UserCadroController.h"
 #include "service/core/ApiException.h"
 #include "service/core/ArgumentNullException.h"
 #include "tests/service/AccessFixture.h"

@@ -1,9 +1,9 @@
 #include "tests/support/AsyncTesting.h"
 
-#include "engine/async/Dispatcher.h"
-
 #include <chrono>
 #include <thread>
+
+#include "engine/async/Dispatcher.h"
 
 namespace Engine::Testing {
 

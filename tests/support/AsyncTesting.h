@@ -4,9 +4,9 @@
 // thread's queue and yields the thread briefly so that workers get to run. Main thread only.
 #pragma once
 
-#include "engine/async/Task.h"
-
 #include <functional>
+
+#include "engine/async/Task.h"
 
 namespace Engine::Testing {
 

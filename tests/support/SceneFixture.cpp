@@ -48,7 +48,8 @@ bool SceneFixture::StepUntil(const std::function<bool()>& done, int maxFrames, d
 bool SceneFixture::StepUntilReal(const std::function<bool()>& done, double realLimitSeconds, double dt) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(realLimitSeconds);
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= limit) return false;
+        if (std::chrono::steady_clock::now() >= limit)
+            return false;
         Step(dt);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

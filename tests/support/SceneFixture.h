@@ -11,9 +11,9 @@
 #include <functional>
 #include <memory>
 
+#include "engine/async/Task.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Scene.h"
-#include "engine/async/Task.h"
 
 namespace Engine::Testing {
 

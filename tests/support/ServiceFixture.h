@@ -1,5 +1,6 @@
-// ServiceFixture: a scene on a stepped clock with the stand-in of the REST service running on 127.0.0.1 and the
-// clients' base address pointed at it; helpers to await a client call on the main thread. Main thread only.
+// ServiceFixture: a scene on a stepped clock with the stand-in of the REST service running on 127.0.0.1 and
+// the clients' base address pointed at it; helpers to await a client call on the main thread. Main thread
+// only.
 #pragma once
 
 #include <gtest/gtest.h>

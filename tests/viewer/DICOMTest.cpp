@@ -1,5 +1,3 @@
-#include "viewer/data/DICOM.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 
 #include "engine/async/Dispatcher.h"
 #include "engine/core/StaticState.h"
+#include "viewer/data/DICOM.h"
 #include "viewer/data/Ref.h"
 #include "viewer/data/Volume.h"
 

@@ -16,12 +16,12 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
+#include "viewer/data/VolumeInfo.h"
+#include "viewer/render/VolumeShaders.h"
 #include "viewer/scene/FullscreenController.h"
 #include "viewer/scene/ViewerScene.h"
 #include "viewer/volume/VolumeComponent.h"
 #include "viewer/volume/VolumeFileLoader.h"
-#include "viewer/data/VolumeInfo.h"
-#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk {
 namespace {

@@ -22,13 +22,13 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/tools/Crosshairs.h"
-#include "viewer/scene/IntersectionSlicer.h"
-#include "viewer/scene/ViewerScene.h"
-#include "viewer/volume/VolumeComponent.h"
-#include "viewer/volume/VolumeFileLoader.h"
 #include "viewer/render/VolumeIntersectionRenderer.h"
 #include "viewer/render/VolumeShaders.h"
+#include "viewer/scene/IntersectionSlicer.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/tools/Crosshairs.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
 
 namespace Tavrisk {
 namespace {

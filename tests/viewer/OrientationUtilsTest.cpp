@@ -1,5 +1,3 @@
-#include "viewer/data/OrientationUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 #include "engine/async/Dispatcher.h"
 #include "engine/core/StaticState.h"
 #include "viewer/data/DICOM.h"
+#include "viewer/data/OrientationUtils.h"
 
 namespace {
 

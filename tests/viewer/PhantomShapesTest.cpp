@@ -1,6 +1,4 @@
 // The phantom shapes of support/, read back through the viewer's VXL reader.
-#include "support/PhantomShapes.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,8 +10,9 @@
 #include <vector>
 
 #include "engine/graphics/GraphicsContext.h"
-#include "engine/math/Half.h"
 #include "engine/graphics/Texture3D.h"
+#include "engine/math/Half.h"
+#include "support/PhantomShapes.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VxlTestFiles.h"
 #include "viewer/volume/VXL2Volume.h"

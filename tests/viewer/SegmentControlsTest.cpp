@@ -8,11 +8,11 @@
 #include "engine/ui/Text.h"
 #include "foundation/IconButton.h"
 #include "tests/support/UiFixture.h"
-#include "viewer/render/RenderViewSettings.h"
 #include "viewer/controls/SegmentButtonGroup.h"
 #include "viewer/controls/SliderRange.h"
 #include "viewer/controls/TransparentRangeSlider.h"
 #include "viewer/controls/TransparentSlider.h"
+#include "viewer/render/RenderViewSettings.h"
 #include "viewer/render/ViewComponents.h"
 #include "viewer/volume/VolumeComponent.h"
 

@@ -19,11 +19,11 @@
 #include "tests/viewer/VolumeTestScenes.h"
 #include "viewer/controls/Picker1D.h"
 #include "viewer/controls/Picker2D.h"
-#include "viewer/tools/TransferFunctionPainter.h"
-#include "viewer/scene/ViewerScene.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/render/VolumeRenderer.h"
 #include "viewer/render/VolumeShaders.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/tools/TransferFunctionPainter.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {

@@ -1,10 +1,7 @@
-#include "viewer/volume/VXL2Volume.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +17,7 @@
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/AllocationProbe.h"
 #include "tests/viewer/VxlTestFiles.h"
+#include "viewer/volume/VXL2Volume.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/tools/VertHandler.h"
-#include "viewer/scene/ViewerScene.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/render/VolumeRenderer.h"
 #include "viewer/render/VolumeShaders.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/tools/VertHandler.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {

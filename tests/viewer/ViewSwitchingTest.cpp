@@ -17,13 +17,13 @@
 #include "tests/support/UiFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
 #include "viewer/render/RenderViewSettings.h"
-#include "viewer/tools/ScanSliceManipulation.h"
-#include "viewer/tools/ScanTransformManipulation.h"
 #include "viewer/render/ViewComponents.h"
-#include "viewer/scene/ViewerScene.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/render/VolumeIntersectionRenderer.h"
 #include "viewer/render/VolumeShaders.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/tools/ScanSliceManipulation.h"
+#include "viewer/tools/ScanTransformManipulation.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {

@@ -9,17 +9,17 @@
 #include "engine/ui/RawImage.h"
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/UiFixture.h"
-#include "viewer/render/RenderViewSettings.h"
-#include "viewer/tools/ScanTransformManipulation.h"
 #include "viewer/controls/SegmentButtonGroup.h"
 #include "viewer/controls/SimpleWindow.h"
 #include "viewer/controls/SliderSettings.h"
-#include "viewer/tools/TransferFunctionPainter.h"
 #include "viewer/controls/TransparentSlider.h"
+#include "viewer/render/RenderViewSettings.h"
+#include "viewer/render/VolumeIntersectionRenderer.h"
 #include "viewer/scene/ViewerScene.h"
 #include "viewer/scene/ViewerTools.h"
+#include "viewer/tools/ScanTransformManipulation.h"
+#include "viewer/tools/TransferFunctionPainter.h"
 #include "viewer/volume/VolumeComponent.h"
-#include "viewer/render/VolumeIntersectionRenderer.h"
 
 namespace Tavrisk {
 namespace {

@@ -1,5 +1,3 @@
-#include "viewer/volume/VolumeComponent.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +15,7 @@
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
 #include "tests/support/SceneFixture.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace {
 

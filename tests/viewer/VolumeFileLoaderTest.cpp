@@ -1,30 +1,28 @@
-#include "viewer/volume/VolumeFileLoader.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <limits>
-
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
-#include "engine/core/Scene.h"
 #include "engine/graphics/Shader.h"
-#include "engine/ui/Text.h"
 #include "engine/graphics/Texture3D.h"
+#include "engine/ui/Text.h"
 #include "foundation/PopupMessage.h"
 #include "foundation/PopupTemplates.h"
 #include "tests/support/UiFixture.h"
 #include "tests/viewer/VxlTestFiles.h"
 #include "viewer/data/DICOM.h"
 #include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/support/SceneFixture.h"
 #include "viewer/scene/ViewerScene.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/tools/VolumeHistImage.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {

@@ -1,5 +1,3 @@
-#include "viewer/data/VolumeInfo.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 
 #include "engine/async/Dispatcher.h"
 #include "engine/core/StaticState.h"
+#include "viewer/data/VolumeInfo.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "viewer/render/VolumeIntersectionRenderer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,23 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/Camera.h"
-#include "engine/graphics/Graphics.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MeshRenderer.h"
-#include "engine/math/Quaternion.h"
 #include "engine/graphics/RenderTexture.h"
-#include "engine/core/SceneObject.h"
 #include "engine/graphics/Texture2D.h"
+#include "engine/math/Quaternion.h"
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
+#include "viewer/data/VolumeInfo.h"
+#include "viewer/render/VolumeIntersectionRenderer.h"
+#include "viewer/render/VolumeShaders.h"
 #include "viewer/volume/VolumeComponent.h"
 #include "viewer/volume/VolumeFileLoader.h"
-#include "viewer/data/VolumeInfo.h"
-#include "viewer/render/VolumeShaders.h"
 
 namespace Tavrisk {
 namespace {

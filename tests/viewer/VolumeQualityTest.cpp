@@ -20,10 +20,10 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/scene/ViewerScene.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/render/VolumeRayOffsets.h"
 #include "viewer/render/VolumeShaders.h"
+#include "viewer/scene/ViewerScene.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {
@@ -94,8 +94,9 @@ protected:
         viewer_.volume->SetMaxSamples(maxSamples);
         Step();
         if (const char* folder = std::getenv("TAVRISK_TEST_PICTURES"))
-            viewer_.viewTarget->WritePNG(std::filesystem::path(folder) /
-                                         (std::string(PhantomShapes::Name(GetParam())) + "-" + name + ".png"));
+            viewer_.viewTarget->WritePNG(
+                std::filesystem::path(folder) /
+                (std::string(PhantomShapes::Name(GetParam())) + "-" + name + ".png"));
         return Greys(*viewer_.viewTarget->ReadPixels());
     }
 

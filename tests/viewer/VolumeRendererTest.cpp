@@ -22,10 +22,10 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/render/VolumeRenderer.h"
 #include "viewer/render/VolumeShaderInterface.h"
 #include "viewer/render/VolumeShaders.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {

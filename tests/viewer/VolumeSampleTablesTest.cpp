@@ -8,11 +8,11 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/render/VolumeRayOffsets.h"
 #include "viewer/render/VolumeRenderer.h"
 #include "viewer/render/VolumeSampleTables.h"
 #include "viewer/render/VolumeShaders.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {
@@ -137,7 +137,8 @@ TEST(VolumeRayOffsetsTest, BlueNoiseRanksEveryPixelOnceAndSpreadsEachShareEvenly
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
                 const auto at = [&](int dx, int dy) {
-                    return in[static_cast<std::size_t>((y + dy + side) % side * side + (x + dx + side) % side)];
+                    return in[static_cast<std::size_t>((y + dy + side) % side * side +
+                                                       (x + dx + side) % side)];
                 };
                 touching += at(0, 0) && (at(1, 0) || at(0, 1) || at(1, 1) || at(1, -1));
             }

@@ -88,8 +88,9 @@ TEST(VolumeUtilitiesTest, WindowFractionIsFiniteAndAnEmptyWindowIsAThreshold) {
         float value, min, max, want;
     };
     const Case cases[] = {
-        {0.3f, 0.2f, 0.6f, 0.25f}, {0.2f, 0.2f, 0.6f, 0.0f}, {0.0f, 0.2f, 0.6f, -0.5f}, {1.0f, 0.2f, 0.6f, 2.0f},
-        {0.4f, 0.5f, 0.5f, 0.0f},  {0.5f, 0.5f, 0.5f, 1.0f}, {0.6f, 0.5f, 0.5f, 1.0f},  {-1.0f, 0.0f, 0.0f, 0.0f},
+        {0.3f, 0.2f, 0.6f, 0.25f}, {0.2f, 0.2f, 0.6f, 0.0f},  {0.0f, 0.2f, 0.6f, -0.5f},
+        {1.0f, 0.2f, 0.6f, 2.0f},  {0.4f, 0.5f, 0.5f, 0.0f},  {0.5f, 0.5f, 0.5f, 1.0f},
+        {0.6f, 0.5f, 0.5f, 1.0f},  {-1.0f, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(VolumeUtilities::windowFraction(c.value, c.min, c.max), c.want)

@@ -176,8 +176,8 @@ public:
     static std::optional<ElementMap> getElementsOfFile(const std::string& fName, bool needsSwapping);
     // The text of the value of `length` bytes at `index` of `arr`, by its VR; the empty text when the value
     // does not lie within `arr`. With `needsSwapping` the bytes of each number are reversed in `arr` first.
-    static std::string getElemValueAsString(std::span<std::uint8_t> arr, std::uint64_t index, std::string_view vr,
-                                            std::uint32_t length, bool needsSwapping);
+    static std::string getElemValueAsString(std::span<std::uint8_t> arr, std::uint64_t index,
+                                            std::string_view vr, std::uint32_t length, bool needsSwapping);
     // Whether the file has "DICM" at 128 or starts with the bytes 08 00.
     static bool isDICOM(const std::string& fName);
     // LSB_FIRST on a little-endian host, MSB_FIRST on a big-endian one.

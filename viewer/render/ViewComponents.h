@@ -11,8 +11,8 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
-#include "viewer/render/RenderViewSettings.h"
 #include "viewer/data/ScanView.h"
+#include "viewer/render/RenderViewSettings.h"
 
 namespace Engine {
 class Camera;

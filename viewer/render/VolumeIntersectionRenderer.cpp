@@ -14,11 +14,11 @@
 #include "engine/math/Matrix4x4.h"
 #include "engine/ui/Slider.h"
 #include "viewer/data/OrientationUtils.h"
-#include "viewer/volume/VolumeComponent.h"
-#include "viewer/volume/VolumeFileLoader.h"
 #include "viewer/data/VolumeInfo.h"
 #include "viewer/render/VolumeShaderInterface.h"
 #include "viewer/render/VolumeShaders.h"
+#include "viewer/volume/VolumeComponent.h"
+#include "viewer/volume/VolumeFileLoader.h"
 
 namespace Tavrisk {
 namespace {

@@ -27,7 +27,9 @@ public:
             }
     }
 
-    static std::size_t Area(int side) { return static_cast<std::size_t>(side) * static_cast<std::size_t>(side); }
+    static std::size_t Area(int side) {
+        return static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+    }
 
     // Adds (+1) or takes away (-1) the pixel's share of every energy.
     void Change(std::size_t pixel, double sign) {
@@ -77,7 +79,8 @@ std::vector<int> VolumeRayOffsets::BlueNoiseRanks(int side, unsigned seed) {
     Energy energy(side);
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> anyPixel(0, area - 1);
-    const auto start = std::max<std::size_t>(1, static_cast<std::size_t>(kStartShare * static_cast<double>(area)));
+    const auto start =
+        std::max<std::size_t>(1, static_cast<std::size_t>(kStartShare * static_cast<double>(area)));
     for (std::size_t placed = 0; placed < start;) {
         const std::size_t p = anyPixel(random);
         if (!set[p]) {

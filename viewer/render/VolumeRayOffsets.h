@@ -3,9 +3,9 @@
 //
 // Blue noise (a void-and-cluster ranking of a 64 x 64 torus): neighbouring pixels get offsets far apart, so
 // what is left of the step pattern is fine grain without clumps, which the eye averages away, and it does not
-// form blotches that crawl as the view turns. The ranks are spread evenly over 0..1 (rank + 0.5) / 4096 in the
-// red channel of a single-channel float texture, point sampled and repeated. The ranks are worked out once
-// (some 20 ms), the same every run. Main thread only (textures are).
+// form blotches that crawl as the view turns. The ranks are spread evenly over 0..1 (rank + 0.5) / 4096 in
+// the red channel of a single-channel float texture, point sampled and repeated. The ranks are worked out
+// once (some 20 ms), the same every run. Main thread only (textures are).
 #pragma once
 
 #include <memory>

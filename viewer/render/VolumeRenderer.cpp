@@ -14,9 +14,9 @@
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/render/VolumeShaders.h"
 #include "viewer/render/VolumeUtilities.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {
@@ -131,7 +131,8 @@ void VolumeRenderer::SetSamplingProperties(const VolumeComponent& volume, bool o
     inputs.cutMax = VolumeUtilities::windowFraction(volume.cutValueRangeMax(), inputs.valueRangeMin,
                                                     inputs.valueRangeMax);
     inputs.voxelsPerStep = voxelsPerStep;
-    // The texel's red + alpha, as the value-table paths read one-channel data, to its value: v x scale + offset.
+    // The texel's red + alpha, as the value-table paths read one-channel data, to its value: v x scale +
+    // offset.
     const Engine::Color w = volume.dataChannelWeight();
     const auto format = volume.data() ? volume.data()->format() : TextureFormat::None;
     const bool oneChannel = format == TextureFormat::RHalf || format == TextureFormat::RFloat;
@@ -139,8 +140,9 @@ void VolumeRenderer::SetSamplingProperties(const VolumeComponent& volume, bool o
     const float texelOffset = oneChannel ? w.a - w.r : 0.0f;
     // The colour of a sample is a function of its value alone: the tables stand for all of it.
     const bool byValue = (oneChannel || format == TextureFormat::Alpha8) && texelScale != 0.0f &&
-                         volume.dataType() != VolumeDataType::RGBAData && !(transferFunction && volume.tf2D()) &&
-                         !overlayActive && !volume.enableLight() && !Interface::gradientCutActive(volume) &&
+                         volume.dataType() != VolumeDataType::RGBAData &&
+                         !(transferFunction && volume.tf2D()) && !overlayActive && !volume.enableLight() &&
+                         !Interface::gradientCutActive(volume) &&
                          VolumeSampleTables::ValueTablesApply(inputs);
     // Steps longer than a voxel can pass over what lies between their samples: pre-integrate them.
     const bool preIntegrate = byValue && voxelsPerStep > 1.0f;
@@ -170,7 +172,8 @@ void VolumeRenderer::SetSamplingProperties(const VolumeComponent& volume, bool o
     Interface::setKeyword(m, K::SAMPLE_TABLE, byValue && !preIntegrate);
     Interface::setKeyword(m, K::LEAP, leap() > 1.0f);
     // Where zeros would not show anyway, leaving them out costs nothing.
-    Interface::setKeyword(m, K::HIDE_ZEROS, volume.hideZeros() && (!byValue || VolumeSampleTables::ZeroShows(inputs)));
+    Interface::setKeyword(m, K::HIDE_ZEROS,
+                          volume.hideZeros() && (!byValue || VolumeSampleTables::ZeroShows(inputs)));
 }
 
 void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
@@ -190,8 +193,9 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
     }
     // Tables of volumes no longer listed (or gone) are let go.
     std::erase_if(tables_, [this](const auto& entry) {
-        return std::none_of(volumeObjects().begin(), volumeObjects().end(),
-                            [&entry](const Engine::Handle<VolumeComponent>& v) { return v && &*v == entry.first; });
+        return std::none_of(
+            volumeObjects().begin(), volumeObjects().end(),
+            [&entry](const Engine::Handle<VolumeComponent>& v) { return v && &*v == entry.first; });
     });
     const bool anyActive = n >= 1 && VolumeComponent::active();
     VolumeUtilities::sortTwo(distances, order);

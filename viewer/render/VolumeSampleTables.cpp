@@ -84,7 +84,9 @@ void VolumeSampleTables::Colour(const Inputs& in, float windowed, float rgba[4])
             colour = Color(std::min(colour.r + tf.r, 1.0f), std::min(colour.g + tf.g, 1.0f),
                            std::min(colour.b + tf.b, 1.0f), std::min(colour.a + tf.a, 1.0f));
     }
-    const auto adjust = [&in](float c) { return std::clamp((c - 0.5f) * in.contrast + 0.5f + in.brightness, 0.0f, 1.0f); };
+    const auto adjust = [&in](float c) {
+        return std::clamp((c - 0.5f) * in.contrast + 0.5f + in.brightness, 0.0f, 1.0f);
+    };
     rgba[0] = adjust(colour.r);
     rgba[1] = adjust(colour.g);
     rgba[2] = adjust(colour.b);
@@ -140,8 +142,9 @@ void VolumeSampleTables::UpdateValueTables(const Inputs& inputs) {
     for (int i = 1; i < n; ++i) {
         depthSum[i] = depthSum[i - 1] + 0.5 * (depth[i - 1] + depth[i]);
         for (int k = 0; k < 3; ++k)
-            colourSum[3 * i + k] = colourSum[3 * (i - 1) + k] +
-                                   0.5 * (depth[i - 1] * colour[3 * (i - 1) + k] + depth[i] * colour[3 * i + k]);
+            colourSum[3 * i + k] =
+                colourSum[3 * (i - 1) + k] +
+                0.5 * (depth[i - 1] * colour[3 * (i - 1) + k] + depth[i] * colour[3 * i + k]);
     }
     if (!preIntegrated_)
         preIntegrated_ = TableTexture(n, n, Engine::FilterMode::Bilinear);
@@ -158,9 +161,10 @@ void VolumeSampleTables::UpdateValueTables(const Inputs& inputs) {
                                          : 0.5 * (colour[3 * lo + k] + colour[3 * hi + k]);
             }
             const double alpha = 1.0 - std::exp(-voxels * stepDepth);
-            preIntegrated_->SetPixel(front, back,
-                                     Color(static_cast<float>(rgb[0] * alpha), static_cast<float>(rgb[1] * alpha),
-                                           static_cast<float>(rgb[2] * alpha), static_cast<float>(alpha)));
+            preIntegrated_->SetPixel(
+                front, back,
+                Color(static_cast<float>(rgb[0] * alpha), static_cast<float>(rgb[1] * alpha),
+                      static_cast<float>(rgb[2] * alpha), static_cast<float>(alpha)));
         }
     preIntegrated_->Apply();
 }

@@ -79,7 +79,6 @@ public:
     static void Colour(const Inputs& inputs, float windowed, float rgba[4]);
 
 private:
-
     Inputs inputs_{};
     std::uint64_t transferRevision_ = 0;
     bool built_ = false;

@@ -12,9 +12,9 @@
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/render/VolumeShaders.h"
 #include "viewer/render/VolumeUtilities.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/graphics/Shader.h"
-#include "viewer/volume/VolumePlaceholderShader.h"
 #include "viewer/shaders/VolumePrograms.h"
+#include "viewer/volume/VolumePlaceholderShader.h"
 
 namespace Tavrisk {
 namespace {
@@ -42,8 +42,8 @@ void VolumeShaders::Register() {
         .tags = transparent,
         .state = VolumePassState(),
         .keywords = {RGBA_DATA, TF_DATA, TF_DATA_2D, RGBA_OVERLAY, TF_OVERLAY, OVERLAY_VOIDS_CULLING,
-                     DEPTH_TEST, CULLING, INVERT_CULLING, LIGHT, TF_LIGHT, GRADIENT_CUT, SAMPLE_TABLE, PREINTEGRATED,
-                     LEAP, HIDE_ZEROS, SAMPLE_COUNT}});
+                     DEPTH_TEST, CULLING, INVERT_CULLING, LIGHT, TF_LIGHT, GRADIENT_CUT, SAMPLE_TABLE,
+                     PREINTEGRATED, LEAP, HIDE_ZEROS, SAMPLE_COUNT}});
 
     Shader::Register(
         ShaderSource{.name = RayIntersect,

@@ -15,8 +15,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "viewer/data/ScanView.h"
-#include "viewer/render/ViewComponents.h"
 #include "viewer/data/VolumeInfo.h"
+#include "viewer/render/ViewComponents.h"
 
 namespace Engine {
 class Camera;

@@ -10,8 +10,8 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Toggle.h"
-#include "viewer/tools/Crosshairs.h"
 #include "viewer/render/VolumeIntersectionRenderer.h"
+#include "viewer/tools/Crosshairs.h"
 
 namespace Tavrisk {
 namespace {

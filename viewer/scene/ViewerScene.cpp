@@ -14,16 +14,16 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "viewer/tools/Crosshairs.h"
+#include "viewer/data/OrientationUtils.h"
+#include "viewer/render/VolumeIntersectionRenderer.h"
+#include "viewer/render/VolumeRenderer.h"
 #include "viewer/scene/FullscreenController.h"
 #include "viewer/scene/IntersectionCamerasTransform.h"
 #include "viewer/scene/IntersectionSlicer.h"
-#include "viewer/data/OrientationUtils.h"
+#include "viewer/tools/Crosshairs.h"
 #include "viewer/tools/VertHandler.h"
 #include "viewer/volume/VolumeComponent.h"
 #include "viewer/volume/VolumeFileLoader.h"
-#include "viewer/render/VolumeIntersectionRenderer.h"
-#include "viewer/render/VolumeRenderer.h"
 
 namespace Tavrisk {
 namespace {

@@ -10,9 +10,9 @@
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/Shader.h"
-#include "viewer/volume/VolumeComponent.h"
 #include "viewer/render/VolumeShaders.h"
 #include "viewer/shaders/VolumePrograms.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {

@@ -7,9 +7,9 @@
 #include "engine/math/Rect.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
-#include "viewer/volume/VolumeComponent.h"
-#include "viewer/tools/VolumeHelper.h"
 #include "viewer/render/VolumeUtilities.h"
+#include "viewer/tools/VolumeHelper.h"
+#include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
 namespace {

@@ -30,8 +30,8 @@
 #include "foundation/VolumeFileLoadingMessages.h"
 #include "viewer/data/PlanarConfiguration.h"
 #include "viewer/data/Volume.h"
-#include "viewer/volume/VolumeComponentAsset.h"
 #include "viewer/data/VolumeTextureFormat.h"
+#include "viewer/volume/VolumeComponentAsset.h"
 
 namespace Engine {
 class Material;

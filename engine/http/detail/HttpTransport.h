@@ -7,17 +7,17 @@
 // HttpTransportThread.cpp with detail/TransportThread.h (the loop); the text rules are TextRules.h.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "engine/async/Cancellation.h"
 #include "engine/async/Task.h"
 #include "engine/http/HttpError.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/http/HttpResponse.h"
 #include "engine/http/HttpSettings.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <string>
 
 namespace Engine::Http::Detail {
 
