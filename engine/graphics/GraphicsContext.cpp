@@ -9,16 +9,20 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
 
 namespace Engine {
 namespace {
 
 bool gAlive = false;
+unsigned gGeneration = 0;
 
 struct ContextHolder {
     std::unique_ptr<GraphicsContext> context;
     std::string failure;
     bool tried = false;
+    // The adopted context went with its window; a reset of the process state lets a new one be made.
+    bool lost = false;
     ~ContextHolder() {
         // GL objects held by statics that outlive this one must not call into a dead context.
         gAlive = false;
@@ -104,9 +108,26 @@ void GraphicsContext::AdoptCurrent() {
 void GraphicsContext::Lose(const std::string& reason) {
     ContextHolder& holder = Holder();
     gAlive = false;
+    ++gGeneration;
     holder.context.reset();
     holder.tried = true;
+    holder.lost = true;
     holder.failure = reason;
+    static const bool registered = [] {
+        StaticState::Register([] {
+            ContextHolder& h = Holder();
+            if (h.lost) {
+                h.tried = h.lost = false;
+                h.failure.clear();
+            }
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+unsigned GraphicsContext::Generation() {
+    return gGeneration;
 }
 
 std::string GraphicsContext::Initialise() {
@@ -273,8 +294,9 @@ void GLObject::Reset() {
     if (name_ == 0)
         return;
     const GLuint name = name_;
+    const bool stale = generation_ != gGeneration;
     name_ = 0;
-    if (!GraphicsContext::Alive())
+    if (!GraphicsContext::Alive() || stale)
         return;
     switch (kind_) {
         case GLKind::Texture:

@@ -39,8 +39,11 @@ public:
     // a context was already made or tried, or the current one is not OpenGL ES 3.2.
     static void AdoptCurrent();
     // The adopted context is gone (its window closed): GL objects are let go without GL calls, and drawing
-    // fails from now on with `reason`.
+    // fails with `reason` until StaticState::ResetAll, after which a headless context is made on demand.
     static void Lose(const std::string& reason);
+    // Counts the contexts the engine has had; a GL object made in an earlier one is stale (its name means
+    // nothing, or something else, in the current one).
+    static unsigned Generation();
 
     // The GL renderer and version strings ("llvmpipe (...)", "OpenGL ES 3.2 Mesa ...").
     const std::string& renderer() const { return renderer_; }
@@ -87,29 +90,36 @@ enum class GLKind { Texture, Buffer, Framebuffer, Renderbuffer, VertexArray, Pro
 class GLObject {
 public:
     GLObject() = default;
-    GLObject(GLKind kind, unsigned int name) : kind_(kind), name_(name) {}
+    GLObject(GLKind kind, unsigned int name)
+        : kind_(kind), name_(name), generation_(GraphicsContext::Generation()) {}
     // Generates a fresh name of `kind` (needs the context).
     static GLObject Make(GLKind kind);
     ~GLObject() { Reset(); }
-    GLObject(GLObject&& other) noexcept : kind_(other.kind_), name_(std::exchange(other.name_, 0u)) {}
+    GLObject(GLObject&& other) noexcept
+        : kind_(other.kind_), name_(std::exchange(other.name_, 0u)), generation_(other.generation_) {}
     GLObject& operator=(GLObject&& other) noexcept {
         if (this != &other) {
             Reset();
             kind_ = other.kind_;
             name_ = std::exchange(other.name_, 0u);
+            generation_ = other.generation_;
         }
         return *this;
     }
     GLObject(const GLObject&) = delete;
     GLObject& operator=(const GLObject&) = delete;
 
-    unsigned int get() const { return name_; }
-    explicit operator bool() const { return name_ != 0; }
+    // 0 when there is none or it is stale.
+    unsigned int get() const { return stale() ? 0u : name_; }
+    explicit operator bool() const { return name_ != 0 && !stale(); }
+    // Made in a context that is gone: whoever keeps it makes it again.
+    bool stale() const { return name_ != 0 && generation_ != GraphicsContext::Generation(); }
     void Reset();
 
 private:
     GLKind kind_ = GLKind::Texture;
     unsigned int name_ = 0;
+    unsigned generation_ = 0;
 };
 
 }  // namespace Engine

@@ -136,7 +136,8 @@ bool Mesh::Upload() {
 bool Mesh::Draw() {
     if (!GraphicsContext::Available())
         return false;
-    if (dirty_)
+    // A mesh uploaded into a context that is gone goes up again.
+    if (dirty_ || vertexArray_.stale())
         Upload();
     if (!valid_ || triangles_.empty())
         return false;

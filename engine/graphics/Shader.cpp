@@ -265,7 +265,7 @@ bool Shader::Use(int partIndex, const Material& material, const DrawParameters& 
         key += keyword + " ";
     }
     std::unique_ptr<Variant>& slot = variants_[static_cast<std::size_t>(partIndex)][key];
-    if (!slot) {
+    if (!slot || slot->program.stale()) {
         slot = std::make_unique<Variant>();
         Variant& v = *slot;
         std::string log;

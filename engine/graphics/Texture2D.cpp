@@ -141,6 +141,11 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
 unsigned int Texture2D::PrepareForSampling() {
     if (!GraphicsContext::Available())
         return 0;
+    if (texture_.stale()) {
+        // Its context is gone: the pixels go up again into a new one.
+        dirty_ = true;
+        glWidth_ = glHeight_ = 0;
+    }
     if (!texture_)
         texture_ = GLObject::Make(GLKind::Texture);
     glBindTexture(GL_TEXTURE_2D, texture_.get());
