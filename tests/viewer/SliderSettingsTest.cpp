@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/graphics/MeshFilter.h"
 #include "tests/support/UiFixture.h"
 #include "viewer/controls/RangeSliderSettings.h"
 #include "viewer/controls/SegmentButtonGroup.h"
@@ -12,6 +13,8 @@
 #include "viewer/controls/TransparentRangeSlider.h"
 #include "viewer/controls/TransparentSlider.h"
 #include "viewer/scene/ViewerScene.h"
+#include "viewer/tools/VertHandler.h"
+#include "viewer/tools/VolumeHistImage.h"
 #include "viewer/volume/VolumeComponent.h"
 
 namespace Tavrisk {
@@ -185,6 +188,54 @@ TEST_F(SliderSettingsTest, ARangePanelWritesBothEndsAndRestoresLowerThenUpper) {
     StepFrames(15);
     EXPECT_FLOAT_EQ(range->value(), 0.1f);
     EXPECT_FLOAT_EQ(range->valueMax(), 0.9f);
+}
+
+TEST_F(SliderSettingsTest, ARangePanelDrivesTheCropBoxAndTheHistogramByName) {
+    Handle<VolumeComponent> volume = ViewerScene::BuildVolume(scene(), "volume");
+    Handle<SceneObject> box = scene().CreateObject("CropBox", volume->sceneObject().GetHandle());
+    box->AddComponent<Engine::MeshFilter>(VertHandler::BoxMesh());
+    Handle<VertHandler> crop = box->AddComponent<VertHandler>();
+    crop->data = volume->sceneObject().GetHandle();
+    Handle<VolumeHistImage> histogram =
+        MakeRect("histogram", Vector2(0, 0), Vector2(1, 1))->AddComponent<VolumeHistImage>();
+    Handle<TransparentRangeSlider> range =
+        MakeControl<TransparentRangeSlider>("range", Vector2(100, 300), Vector2(200, 20));
+    Handle<RangeSliderSettings> bounds =
+        MakeRect("bounds", Vector2(0, 0), Vector2(1, 1))->AddComponent<RangeSliderSettings>();
+    bounds->component = crop;
+    bounds->rangeSlider = range;
+    RangeSliderSettings::RangeLinkedMember x(bounds, crop, "X");
+    x.reference = "XMin";
+    x.upperReference = "XMax";
+    x.minimumValue = 0;
+    x.maximumValue = 1;
+    x.startingValue = 0;
+    x.startingUpperValue = 1;
+    bounds->linkedMembers.push_back(x);
+    range->onValueChanged.AddListener([&](float v) { bounds->SetLowerLinkedValue(v); });
+    range->onValueMaxChanged.AddListener([&](float v) { bounds->SetUpperLinkedValue(v); });
+    std::vector<float> raised;
+    crop->xMaxChanged.AddListener([&](float v) { raised.push_back(v); });
+    Step();
+    raised.clear();
+
+    range->SetValueMax(0.7f);
+    EXPECT_FLOAT_EQ(crop->XMax(), 0.7f);
+    EXPECT_EQ(raised, (std::vector<float>{0.7f}));
+    // The front face follows its bound.
+    EXPECT_NEAR(crop->handle(VertHandler::Face::Front)->transform().localPosition().x, 0.2f, 1e-5f);
+    EXPECT_FLOAT_EQ(crop->XMin(), 0.0f);
+
+    // The histogram's ranges are reached by their names as well.
+    for (const char* name :
+         {"cutValueRangeMin", "cutValueRangeMax", "cutGradientRangeMin", "cutGradientRangeMax",
+          "valueRangeMin", "valueRangeMax", "gradientRangeMin", "gradientRangeMax"}) {
+        const SliderMembers::Member* member = SliderMembers::Find(*histogram, name);
+        ASSERT_NE(member, nullptr) << name;
+        member->set(*histogram, 0.25f);
+        EXPECT_FLOAT_EQ(member->get(*histogram), 0.25f) << name;
+    }
+    EXPECT_FLOAT_EQ(histogram->cutGradientRangeMax(), 0.25f);
 }
 
 }  // namespace

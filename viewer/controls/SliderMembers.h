@@ -1,7 +1,8 @@
 // SliderMembers: the float members of components that the slider panels reach by name: fields and
 // properties registered per component type, each with a reader and (for the writable ones) a writer. The
-// viewer's own members (VolumeComponent's windows, cuts, colour adjustments and lighting values) are
-// registered on first use; tests and other layers register their own types.
+// volume's members (VolumeComponent's windows, cuts, colour adjustments and lighting values) are registered
+// on first use; the tools above this folder (the crop box's bounds, the histogram's ranges) register theirs
+// from their own sources, and tests and other layers their own types.
 //
 // A look-up tries the fields of the component's type first, then its properties; a member registered for
 // a base type is found on a derived one. Main thread only.

@@ -10,6 +10,7 @@
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/Shader.h"
+#include "viewer/controls/SliderMembers.h"
 #include "viewer/render/VolumeShaders.h"
 #include "viewer/shaders/VolumePrograms.h"
 #include "viewer/volume/VolumeComponent.h"
@@ -79,6 +80,18 @@ std::vector<Vector3> Normals(const std::vector<Vector3>& vertices, const std::ve
         n = n.magnitude() > 0.0f ? n / n.magnitude() : n;
     return normals;
 }
+
+// The six bounds are slider panels' members too.
+const bool kSliderMembers = [] {
+    using V = VertHandler;
+    SliderMembers::RegisterProperty<V>("XMin", &V::XMin, &V::SetXMin);
+    SliderMembers::RegisterProperty<V>("XMax", &V::XMax, &V::SetXMax);
+    SliderMembers::RegisterProperty<V>("YMin", &V::YMin, &V::SetYMin);
+    SliderMembers::RegisterProperty<V>("YMax", &V::YMax, &V::SetYMax);
+    SliderMembers::RegisterProperty<V>("ZMin", &V::ZMin, &V::SetZMin);
+    SliderMembers::RegisterProperty<V>("ZMax", &V::ZMax, &V::SetZMax);
+    return true;
+}();
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/math/Rect.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "viewer/controls/SliderMembers.h"
 #include "viewer/render/VolumeUtilities.h"
 #include "viewer/tools/VolumeHelper.h"
 #include "viewer/volume/VolumeComponent.h"
@@ -27,6 +28,22 @@ void SetSize(const Engine::Handle<Engine::Graphic>& image, RectTransform::Axis a
     if (RectTransform* rect = image->rectTransform())
         rect->SetSizeWithCurrentAnchors(axis, size);
 }
+
+// The histogram's ranges are slider panels' members too.
+const bool kSliderMembers = [] {
+    using H = VolumeHistImage;
+    SliderMembers::RegisterProperty<H>("cutValueRangeMin", &H::cutValueRangeMin, &H::SetCutValueRangeMin);
+    SliderMembers::RegisterProperty<H>("cutValueRangeMax", &H::cutValueRangeMax, &H::SetCutValueRangeMax);
+    SliderMembers::RegisterProperty<H>("cutGradientRangeMin", &H::cutGradientRangeMin,
+                                       &H::SetCutGradientRangeMin);
+    SliderMembers::RegisterProperty<H>("cutGradientRangeMax", &H::cutGradientRangeMax,
+                                       &H::SetCutGradientRangeMax);
+    SliderMembers::RegisterProperty<H>("valueRangeMin", &H::valueRangeMin, &H::SetValueRangeMin);
+    SliderMembers::RegisterProperty<H>("valueRangeMax", &H::valueRangeMax, &H::SetValueRangeMax);
+    SliderMembers::RegisterProperty<H>("gradientRangeMin", &H::gradientRangeMin, &H::SetGradientRangeMin);
+    SliderMembers::RegisterProperty<H>("gradientRangeMax", &H::gradientRangeMax, &H::SetGradientRangeMax);
+    return true;
+}();
 
 }  // namespace
 
