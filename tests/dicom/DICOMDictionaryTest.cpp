@@ -62,6 +62,26 @@ TEST(DICOMDictionaryTest, HoldsNoPrivateTagsGroupLengthsOrLaterInstancesOfRepeat
     EXPECT_FALSE(DICOM::dicomDict.contains(Key(0x5002, 0x3000)));
 }
 
+TEST(DICOMDictionaryTest, RowsByVrAreThoseOfTheEditionTheReaderFollows) {
+    const std::map<std::string, int> expected = {
+        {"AE", 19},  {"AS", 2},   {"AT", 24},  {"CS", 689}, {"DA", 57},  {"DS", 423}, {"DT", 44}, {"FD", 221},
+        {"FL", 279}, {"IS", 216}, {"LO", 326}, {"LT", 60},  {"OB", 31},  {"OD", 3},   {"OF", 11}, {"OL", 6},
+        {"OW", 24},  {"PN", 32},  {"SH", 128}, {"SL", 15},  {"SQ", 950}, {"SS", 18},  {"ST", 84}, {"TM", 54},
+        {"UC", 7},   {"UI", 75},  {"UL", 74},  {"UN", 4},   {"UR", 7},   {"US", 333}, {"UT", 24}};
+    std::map<std::string, int> byVr;
+    std::map<std::uint16_t, int> byGroup;
+    for (const auto& [key, value] : DICOM::dicomDict) {
+        ++byVr[value.substr(0, 2)];
+        ++byGroup[key & 0xFFFF];
+    }
+    EXPECT_EQ(DICOM::dicomDict.size(), 4240u);
+    EXPECT_EQ(byVr, expected);
+    EXPECT_EQ(byGroup.size(), 72u);
+    EXPECT_EQ(byGroup[0x0018], 803);
+    EXPECT_EQ(byGroup[0x300A], 393);
+    EXPECT_EQ(byGroup[0x6000], 40);
+}
+
 TEST(DICOMDictionaryTest, OnlyDataSetTypeOccursTwiceAndOnlyTheListedRowsAreUn) {
     std::map<std::string, int> keywords;
     int unknown = 0;
