@@ -48,16 +48,6 @@ TEST_F(VolumeShadersTest, EveryProgramIsRegisteredWithTheTagsThatKeepVolumesOutO
     EXPECT_EQ(Shader::Find(VolumeShaders::CullingDepthBack)->part(0).state.cull, CullMode::Front);
 }
 
-// The source a variant compiles: the keywords' defines right after the #version line, as the engine puts
-// them.
-std::string WithDefines(const std::string& source, const std::vector<std::string>& keywords) {
-    const std::size_t end = source.find('\n');
-    std::string result = source.substr(0, end + 1);
-    for (const std::string& k : keywords)
-        result += "#define " + k + "\n";
-    return result + source.substr(end + 1);
-}
-
 // Compiles and links one variant; empty when it links, else the driver's log.
 std::string CompileAndLink(const ShaderPart& part, const std::vector<std::string>& keywords) {
     std::string failure;
@@ -65,7 +55,7 @@ std::string CompileAndLink(const ShaderPart& part, const std::vector<std::string
     for (auto [stage, source] : {std::pair{GLenum{GL_VERTEX_SHADER}, &part.vertex},
                                  std::pair{GLenum{GL_FRAGMENT_SHADER}, &part.fragment}}) {
         const GLuint shader = glCreateShader(stage);
-        const std::string text = WithDefines(*source, keywords);
+        const std::string text = Shader::VariantSource(*source, keywords);
         const char* c = text.c_str();
         glShaderSource(shader, 1, &c, nullptr);
         glCompileShader(shader);

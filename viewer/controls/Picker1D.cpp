@@ -48,14 +48,7 @@ void Picker1D::UpdateVisuals() {
 }
 
 void Picker1D::OnPointerDown(Engine::PointerEventData& eventData) {
-    if (!delta) {
-        OnDrag(eventData);
-        return;
-    }
-    if (!imageTransform)
-        return;
-    if (const auto p = Detail::NormalisedPointer(*imageTransform, eventData))
-        localMousePos = *p;
+    Detail::PressPicker(*this, eventData);
 }
 
 void Picker1D::OnDrag(Engine::PointerEventData& eventData) {

@@ -56,14 +56,7 @@ void Picker2D::UpdateVisuals() {
 }
 
 void Picker2D::OnPointerClick(Engine::PointerEventData& eventData) {
-    if (!delta) {
-        OnDrag(eventData);
-        return;
-    }
-    if (!imageTransform)
-        return;
-    if (const auto p = Detail::NormalisedPointer(*imageTransform, eventData))
-        localMousePos = *p;
+    Detail::PressPicker(*this, eventData);
 }
 
 void Picker2D::OnDrag(Engine::PointerEventData& eventData) {

@@ -1,5 +1,5 @@
-// PickerPointer: what the pickers share: the pointer's place over their image as fractions of it, and the
-// snap test of the one-axis controls. Main thread only.
+// PickerPointer: what the pickers share: the pointer's place over their image as fractions of it, what a
+// press does, and the snap test of the one-axis controls. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +27,20 @@ inline std::optional<Engine::Vector2> NormalisedPointer(const Engine::RectTransf
         return std::nullopt;
     return Engine::Vector2(Engine::Mathf::Clamp01(local.x / r.width),
                            Engine::Mathf::Clamp01(local.y / r.height));
+}
+
+// A press on a picker: an absolute one takes the pointer's place at once (as a drag does); a delta one
+// only remembers it, as the origin of the first movement.
+template <class Picker>
+void PressPicker(Picker& picker, Engine::PointerEventData& eventData) {
+    if (!picker.delta) {
+        picker.OnDrag(eventData);
+        return;
+    }
+    if (!picker.imageTransform)
+        return;
+    if (const auto p = NormalisedPointer(*picker.imageTransform, eventData))
+        picker.localMousePos = *p;
 }
 
 // The first snap point within its affinity (a fraction of the range) of `v`, or `v` itself. Only the
