@@ -344,8 +344,8 @@ struct SceneWorld {
                 const auto at = [voxels](float f) {
                     return static_cast<int>(f * static_cast<float>(voxels));
                 };
-                return Support::PhantomShapes::Value(Support::PhantomShapes::Kind::Head, voxels, at(x), at(y),
-                                                     at(z));
+                return Tavrisk::Support::PhantomShapes::Value(Tavrisk::Support::PhantomShapes::Kind::Head,
+                                                              voxels, at(x), at(y), at(z));
             };
         auto data = Tavrisk::Testing::MakeVolume(voxels, value);
         volume.SetData(data);

@@ -82,7 +82,7 @@ protected:
 
 TEST_P(VolumeProgramsGlslTest, EveryVariantPassesTheValidatorForGlslEs32) {
     const std::vector<Variant> variants = AllVariants();
-    ASSERT_EQ(variants.size(), 14u + 756u + 96u + 21u);
+    ASSERT_EQ(variants.size(), 16u + 756u + 96u + 21u);
     const Testing::TempFolder folder;
     std::vector<std::string> files;
     std::vector<const Variant*> written;
