@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine {
@@ -37,6 +38,12 @@ void CollectHits(Transform& t, bool parentAllows, const Vector2& point, const Ev
                 hits.push_back(RaycastResult{object.GetHandle(), graphic, canvas, point});
             }
         }
+    }
+    // What a mask clips away is not there to hit either (rows scrolled out of a viewport).
+    if (const Handle<Mask> mask = object.GetComponent<Mask>(); mask && mask->isActiveAndEnabled()) {
+        const Handle<Graphic> shape = object.GetComponent<Graphic>();
+        if (shape && shape->isActiveAndEnabled() && !shape->IsRaycastHit(point, camera))
+            return;
     }
     for (int i = 0; i < t.childCount(); ++i) {
         if (Transform* child = t.GetChild(i).Get())
@@ -255,6 +262,21 @@ void EventSystem::PointerCancel(int pointerId) {
     pointers_.erase(pointerId);
 }
 
+void EventSystem::PointerScroll(int pointerId, const Vector2& position, const Vector2& delta) {
+    assert(Dispatcher::IsMainThread());
+    Pointer& p = Get(pointerId);
+    PointerEventData& data = p.data;
+    data.delta = position - data.position;
+    data.position = position;
+    data.pointerCurrentRaycast = Raycast(position);
+    UpdateHover(data, data.pointerCurrentRaycast.gameObject);
+    const Handle<SceneObject> handler =
+        GetEventHandler<IScrollHandler>(data.pointerCurrentRaycast.gameObject);
+    data.scrollDelta = delta;
+    Execute<IScrollHandler>(handler, [&](IScrollHandler& h) { h.OnScroll(data); });
+    data.scrollDelta = Vector2::zero;
+}
+
 Handle<SceneObject> EventSystem::Tap(const Vector2& screenPoint) {
     PointerDown(kScriptPointerId, screenPoint, true);
     const PointerEventData* data = pointer(kScriptPointerId);
@@ -347,6 +369,8 @@ void EventSystem::ProcessInput() {
         PointerDown(kMousePointerId, position, false);
     if (Input::GetMouseButtonUp(0))
         PointerUp(kMousePointerId, position, false);
+    if (const Vector2 scroll = Input::mouseScrollDelta(); !(scroll == Vector2::zero))
+        PointerScroll(kMousePointerId, position, scroll);
 }
 
 void EventSystem::SetSelectedGameObject(const Handle<SceneObject>& object) {

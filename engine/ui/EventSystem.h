@@ -65,6 +65,8 @@ struct PointerEventData : BaseEventData {
     bool dragging = false;
     bool useDragThreshold = true;
     int clickCount = 0;
+    // The wheel's steps of a scroll event (y up: positive shows what is above).
+    Vector2 scrollDelta;
 
     // The cameras of the canvases under the pointer now and at the press (none for overlay canvases).
     EventCamera* enterEventCamera() const;
@@ -106,6 +108,10 @@ struct IDragHandler {
 struct IEndDragHandler {
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& eventData) = 0;
+};
+struct IScrollHandler {
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& eventData) = 0;
 };
 // The keyboard's (or a controller's) moves between and within controls.
 enum class MoveDirection { Left, Up, Right, Down, None };
@@ -155,6 +161,8 @@ public:
     void PointerUp(int pointerId, const Vector2& position, bool touch);
     // Ends a press without a click (a cancelled touch).
     void PointerCancel(int pointerId);
+    // Wheel steps with the pointer at `position`: to the nearest scroll handler at or above what is there.
+    void PointerScroll(int pointerId, const Vector2& position, const Vector2& delta);
     // The state of a pointer now, or nullptr when it has none.
     const PointerEventData* pointer(int pointerId) const;
 
