@@ -13,15 +13,18 @@ using Engine::CursorShape;
 using Engine::EventSystem;
 using Engine::Vector2;
 
-// A cross 100 x 100 at (300, 200) that catches the pointer.
+// A cross 100 x 100 about (350, 250) that catches the pointer; dragging turns it about that centre.
 class CrosshairsCursorTest : public Engine::Testing::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        MakeImage("cross", Vector2(300, 200), Vector2(100, 100))->AddComponent<Crosshairs>();
+        Engine::Handle<Engine::SceneObject> cross = MakeImage("cross", Vector2(300, 200), Vector2(100, 100));
+        RectOf(cross).SetPivot(Vector2(0.5f, 0.5f));
+        RectOf(cross).SetAnchoredPosition(Vector2(350, 250));
+        cross->AddComponent<Crosshairs>();
     }
     static constexpr int kMouse = EventSystem::kMousePointerId;
-    const Vector2 over{350, 250};
+    const Vector2 over{360, 250};
     const Vector2 away{100, 100};
 };
 
