@@ -103,9 +103,10 @@ protected:
                     EXPECT_TRUE(Apart(c, other)) << "two cards overlap";
                 const auto entry = card.sceneObject().GetComponent<Tavrisk::RecentScanItem>();
                 ASSERT_TRUE(entry);
-                if (entry->progressBar->sceneObject().activeInHierarchy())
+                if (entry->progressBar->sceneObject().activeInHierarchy()) {
                     EXPECT_TRUE(Inside(ScreenRect(entry->progressBar->transform()), c))
                         << "the mirror bar leaves its card";
+                }
                 cards.push_back(c);
                 boxes.push_back(c);
             }
