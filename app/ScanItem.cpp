@@ -14,6 +14,7 @@
 #include "engine/graphics/ImageCodec.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpError.h"
+#include "foundation/ApiMessages.h"
 #include "foundation/BrenmoorMath.h"
 #include "foundation/ByteConverter.h"
 #include "foundation/DateHelper.h"
@@ -25,6 +26,7 @@
 #include "foundation/ThreadHelper.h"
 #include "foundation/WebMessages.h"
 #include "service/access/UserCadroController.h"
+#include "service/core/ApiEncryption.h"
 #include "service/core/ApiException.h"
 #include "service/core/Compression.h"
 #include "service/core/HttpClientProgressExtensions.h"
@@ -41,6 +43,9 @@ using Messages::WebMessages;
 // More than this many bytes in a scan's folder count as a download.
 constexpr std::int64_t kDownloadedAbove = 131;
 constexpr auto kCancelPoll = std::chrono::milliseconds(100);
+// The device has no room for the scan, or a file of it cannot be written there.
+constexpr const char* kNoRoomForScan =
+    "The scan could not be saved on your device, please check its free space and try again.";
 
 bool IsBlank(const std::optional<std::string>& text) {
     return !text || text->find_first_not_of(" \t\n\r\v\f") == std::string::npos;
@@ -86,6 +91,60 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
         throw fs::filesystem_error("cannot read the thumbnail", file,
                                    std::make_error_code(std::errc::io_error));
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Tells the user why a download failed, with the message that fits: the service's side (a broken or refused
+// transfer, an error answer), the package's (it does not decrypt or unpack), or the device's (no room, a
+// file that cannot be written). A cancel and an offline call (whose window the call wrapper showed) say
+// nothing. Returns the failure when it is none of these, to be passed on.
+std::exception_ptr TellDownloadFailure(std::exception_ptr failure) {
+    const auto serverError = [] {
+        ShowMessage(Messages::ApiMessages::Bodies.at(Messages::ApiMessages::Headers::GENERIC_API_ERROR));
+    };
+    const auto logged = [](const char* what, const std::exception& e) {
+        Engine::Log::Write(std::string("Download failed (") + what + "): " + e.what());
+    };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Engine::OperationCanceledException&) {
+    } catch (const Engine::Http::HttpError& e) {
+        if (e.kind() == Engine::Http::HttpErrorKind::Timeout) {
+            ShowMessage(WebMessages::Bodies.at(WebMessages::Headers::CONNECTION_TIMEOUT));
+        } else if (e.kind() != Engine::Http::HttpErrorKind::Cancelled) {
+            logged("transfer", e);
+            serverError();
+        }
+    } catch (const ApiException<>& e) {
+        if (e.ErrorCode() != 0) {
+            // Its text carries the answer's body: the status alone goes to the log.
+            Engine::Log::Write("Download failed (service): status " + std::to_string(e.ErrorCode()));
+            serverError();
+        }
+    } catch (const Api::ArchiveTooLarge& e) {
+        logged("no room to unpack", e);
+        ShowMessage(kNoRoomForScan);
+    } catch (const Api::ArchiveError& e) {
+        logged("package", e);
+        ShowMessage(ScanLibraryMessages::Bodies.at(ScanLibraryMessages::Headers::INVALID_SCAN));
+    } catch (const Api::DecryptionError& e) {
+        logged("package", e);
+        ShowMessage(ScanLibraryMessages::Bodies.at(ScanLibraryMessages::Headers::INVALID_SCAN));
+    } catch (const std::invalid_argument& e) {
+        // A key or IV that is not Base64 of the right length: the package cannot be opened.
+        logged("package", e);
+        ShowMessage(ScanLibraryMessages::Bodies.at(ScanLibraryMessages::Headers::INVALID_SCAN));
+    } catch (const std::ios_base::failure& e) {
+        // The package could not be written (a full disk, most often).
+        logged("writing", e);
+        ShowMessage(kNoRoomForScan);
+    } catch (const fs::filesystem_error& e) {
+        logged("writing", e);
+        ShowMessage(kNoRoomForScan);
+    } catch (...) {
+        serverError();
+        return std::current_exception();
+    }
+    return {};
 }
 
 }  // namespace
@@ -250,13 +309,8 @@ Engine::Task<void> ScanItem::DownloadScan() {
     std::exception_ptr passOn;
     try {
         co_await AttemptDownload(progress, token);
-    } catch (const Engine::Http::HttpError& e) {
-        if (e.kind() == Engine::Http::HttpErrorKind::Timeout)
-            ShowMessage(WebMessages::Bodies.at(WebMessages::Headers::CONNECTION_TIMEOUT));
-    } catch (const Engine::OperationCanceledException&) {
-    } catch (const ApiException<>&) {
     } catch (...) {
-        passOn = std::current_exception();
+        passOn = TellDownloadFailure(std::current_exception());
     }
 
     if (ScanItem* row = self.Get()) {
@@ -271,6 +325,11 @@ Engine::Task<void> ScanItem::DownloadScan() {
     }
     if (downloadingRaw_.load(std::memory_order_acquire) == me)
         SetDownloading(nullptr);
+    // A question about a download that has ended would cancel nothing: it goes with the download.
+    if (ScanItem* row = self.Get(); row && row->cancelQuestion_) {
+        row->cancelQuestion_->Close();
+        row->cancelQuestion_ = {};
+    }
     if (passOn)
         std::rethrow_exception(passOn);
 }
@@ -297,6 +356,10 @@ Engine::Task<void> ScanItem::AttemptDownload(std::shared_ptr<Engine::IProgress<f
             std::ofstream file(package, std::ios::binary | std::ios::trunc);
             co_await HttpClientProgressExtensions::DownloadDataAsync(client, url, file, progress,
                                                                      cancellationToken);
+            // The last bytes reach the disk only here; a full disk must not pass for a whole package.
+            file.close();
+            if (file.fail())
+                throw std::ios_base::failure("The package could not be written.");
         }
         auto unpack = [package, key, iv, folder] {
             Api::Compression::DecryptDecompressFolder(package, key, iv, folder);
@@ -334,11 +397,14 @@ void ScanItem::RequestDownloadCancel() {
         AskQuestion(ScanLibraryMessages::Bodies.at(ScanLibraryMessages::Headers::CANCEL_DOWNLOAD));
     if (!question)
         return;
+    cancelQuestion_ = question;
     Engine::Handle<ScanItem> self = GetHandle<ScanItem>();
     question->onAccept.AddListener([self] {
         ScanItem* row = self.Get();
-        if (!row)
+        // Only a download that still runs is cancelled; a finished scan is never deleted from here.
+        if (!row || row->status_ != FileStatus::DOWNLOADING)
             return;
+        row->cancelQuestion_ = {};
         Engine::Handle<LoadingPopupScreen> loading;
         if (Engine::Handle<PopupMessage> popups = PopupMessage::Message())
             loading = popups->CreateLoadingMessage(

@@ -37,6 +37,7 @@
 #include "engine/ui/Text.h"
 #include "foundation/EnumHelper.h"
 #include "foundation/Events.h"
+#include "foundation/PopupMessageWindow.h"
 #include "foundation/ProgressBar.h"
 #include "service/records/CadroScan.h"
 #include "service/records/DateTime.h"
@@ -109,7 +110,7 @@ public:
                                        Engine::CancellationToken cancellationToken);
     // A percentage from the transfer.
     void OnDownloadProgress(float progress);
-    // Asks, then cancels.
+    // Asks, then cancels. The question closes when the download ends before it is answered.
     void RequestDownloadCancel();
     // Cancels, waits for the download to end, deletes the local data, shows the row as available.
     Engine::Task<void> ExecuteDownloadCancel();
@@ -141,6 +142,8 @@ private:
     std::string _formattedBytes;
     DateTime _expiryDateTime;
     Engine::CancellationTokenSource _downloadCancellationSource;
+    // The open cancel question, if any.
+    Engine::Handle<PopupMessageWindow> cancelQuestion_;
     const std::map<std::string, FileStatus, std::less<>> apiStatusMap;
 };
 

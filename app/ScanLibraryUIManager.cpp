@@ -1,5 +1,7 @@
 #include "app/ScanLibraryUIManager.h"
 
+#include <cmath>
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Vector2.h"
@@ -16,6 +18,15 @@ void DestroyChildren(const Engine::Handle<Engine::RectTransform>& container) {
         Engine::SceneObject& child = parent.GetChild(0)->sceneObject();
         child.scene().Destroy(child.GetHandle());
     }
+}
+
+// Fits a container to its children now, as its own late update would.
+void FitContainer(const Engine::Handle<Engine::RectTransform>& container) {
+    if (!container)
+        return;
+    if (Engine::Handle<LibraryContentFitter> fitter =
+            container->sceneObject().GetComponent<LibraryContentFitter>())
+        fitter->Fit();
 }
 
 }  // namespace
@@ -36,6 +47,8 @@ void ScanLibraryUIManager::ResizeSection(Engine::RectTransform& parent, const En
 }
 
 void ScanLibraryUIManager::ResizeRecentScans(bool forceRebuild) {
+    // A container shown or filled this frame has not fitted its children yet.
+    FitContainer(recentScansContent);
     if (recentScansParent && recentScansTitle && recentScansContent)
         ResizeSection(*recentScansParent, *recentScansTitle, *recentScansContent);
     if (forceRebuild)
@@ -43,6 +56,7 @@ void ScanLibraryUIManager::ResizeRecentScans(bool forceRebuild) {
 }
 
 void ScanLibraryUIManager::ResizeScanLibrary(bool forceRebuild) {
+    FitContainer(scanLibraryContent);
     if (scanLibraryParent && scanLibraryTitle && scanLibraryContent)
         ResizeSection(*scanLibraryParent, *scanLibraryTitle, *scanLibraryContent);
     if (forceRebuild)
@@ -67,6 +81,28 @@ void ScanLibraryUIManager::UpdateContentHolder() {
                         static_cast<float>(padding.bottom);
     contentHolder->SetSizeDelta(Engine::Vector2(contentHolder->sizeDelta().x, total));
     Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*contentHolder);
+}
+
+bool ScanLibraryUIManager::InStep() {
+    if (!contentHolder || !contentLayout || !recentScansParent || !recentScansTitle || !recentScansContent ||
+        !scanLibraryParent || !scanLibraryTitle || !scanLibraryContent)
+        return true;
+    FitContainer(recentScansContent);
+    FitContainer(scanLibraryContent);
+    const auto same = [](float a, float b) { return std::abs(a - b) < 0.01f; };
+    const float strip = GetContentHeight(*recentScansTitle, *recentScansContent);
+    const float library = GetContentHeight(*scanLibraryTitle, *scanLibraryContent);
+    const bool stripShown = recentScansParent->sceneObject().activeSelf();
+    const Engine::RectOffset& padding = contentLayout->padding();
+    const float total = (stripShown ? strip + contentLayout->spacing() : 0.0f) + library +
+                        static_cast<float>(padding.top) + static_cast<float>(padding.bottom);
+    return (!stripShown || same(recentScansParent->rect().height, strip)) &&
+           same(scanLibraryParent->rect().height, library) && same(contentHolder->rect().height, total);
+}
+
+void ScanLibraryUIManager::OnLateUpdate() {
+    if (!InStep())
+        ResizeAll(true);
 }
 
 void ScanLibraryUIManager::ClearContent() {

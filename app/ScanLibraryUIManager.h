@@ -34,7 +34,13 @@ public:
     // Destroys every entry of the strip, then every row (at the end of the frame).
     void ClearContent();
 
+    // Keeps the sections and the holder in step with their contents every frame, so that the strip and the
+    // library never overlap between the resizes the library asks for (an entry made, removed or shown).
+    void OnLateUpdate() override;
+
 private:
+    // Whether every height already is what a resize would make it (the containers fitted first).
+    bool InStep();
     static float GetContentHeight(const Engine::RectTransform& title, const Engine::RectTransform& content);
     static void ResizeSection(Engine::RectTransform& parent, const Engine::RectTransform& title,
                               const Engine::RectTransform& content);

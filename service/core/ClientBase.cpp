@@ -138,7 +138,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 
 }  // namespace
 
-namespace ClientDetail {
+namespace Detail {
 
 std::string NumberText(std::int64_t value) {
     return std::to_string(value);
@@ -154,7 +154,7 @@ std::string NumberText(double value) {
     return std::string(text.data(), result.ptr);
 }
 
-}  // namespace ClientDetail
+}  // namespace Detail
 
 ClientBase::ClientBase() : baseUrl_(Settings::ApiSettings::ActiveUrl()) {
 }

@@ -322,7 +322,7 @@ private:
 
 // ---- Implementation ----
 
-namespace ClientDetail {
+namespace Detail {
 using Engine::IsOptional;
 using Engine::IsSharedPtr;
 using Engine::IsVector;
@@ -339,11 +339,11 @@ bool IsAbsent(const T& value) {
 std::string NumberText(std::int64_t value);
 std::string NumberText(std::uint64_t value);
 std::string NumberText(double value);
-}  // namespace ClientDetail
+}  // namespace Detail
 
 template <class T>
 std::string ClientBase::ConvertToString(const T& value) {
-    using namespace ClientDetail;
+    using namespace Detail;
     if constexpr (IsOptional<T>::value || IsSharedPtr<T>::value) {
         return value ? ConvertToString(*value) : std::string();
     } else if constexpr (std::is_enum_v<T>) {
@@ -384,7 +384,7 @@ std::string ClientBase::ConvertToString(const T& value) {
     }
 }
 
-namespace ClientDetail {
+namespace Detail {
 template <class V>
 std::optional<std::string> ConvertedOrAbsent(const V& value) {
     if (IsAbsent(value)) {
@@ -392,14 +392,14 @@ std::optional<std::string> ConvertedOrAbsent(const V& value) {
     }
     return ClientBase::ConvertToString(value);
 }
-}  // namespace ClientDetail
+}  // namespace Detail
 
 template <class R>
 template <class V>
 Operation<R>& Operation<R>::Path(std::string name, const V& value) {
     std::string key = name;
     parameters.push_back({OperationParameter::Place::Path, std::move(key), std::move(name),
-                          ClientDetail::ConvertedOrAbsent(value), Presence::Required});
+                          Detail::ConvertedOrAbsent(value), Presence::Required});
     return *this;
 }
 
@@ -408,7 +408,7 @@ template <class V>
 Operation<R>& Operation<R>::Query(std::string key, const V& value, Presence presence) {
     std::string name = key;
     parameters.push_back({OperationParameter::Place::Query, std::move(key), std::move(name),
-                          ClientDetail::ConvertedOrAbsent(value), presence});
+                          Detail::ConvertedOrAbsent(value), presence});
     return *this;
 }
 
@@ -416,7 +416,7 @@ template <class R>
 template <class V>
 Operation<R>& Operation<R>::Header(std::string header, std::string name, const V& value, Presence presence) {
     parameters.push_back({OperationParameter::Place::Header, std::move(header), std::move(name),
-                          ClientDetail::ConvertedOrAbsent(value), presence});
+                          Detail::ConvertedOrAbsent(value), presence});
     return *this;
 }
 
@@ -428,7 +428,7 @@ Operation<R>& Operation<R>::Json(std::string name, B value, std::string contentT
     body.contentType = std::move(contentType);
     body.name = std::move(name);
     body.presence = presence;
-    body.absent = ClientDetail::IsAbsent(value);
+    body.absent = Detail::IsAbsent(value);
     body.write = [value = std::move(value)] { return JsonBinding::Dump(JsonBinding::Write(value)); };
     return *this;
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpSettings.h"
 #include "foundation/ScanLibraryMessages.h"
+#include "service/core/PackageSettings.h"
 #include "service/records/DateTime.h"
 #include "tests/app/LibraryFixture.h"
 
@@ -213,19 +215,94 @@ TEST_F(ScanItemTest, CancelDuringASlowDownloadRemovesTheFolder) {
     EXPECT_TRUE(WindowsWith(kCancelQuestion).empty());
 }
 
-TEST_F(ScanItemTest, YesToTheCancelAfterTheDownloadEndedStillDeletesTheScan) {
-    ServePackage("s1");
+TEST_F(ScanItemTest, TheCancelQuestionClosesWhenTheDownloadEnds) {
+    ServePackage("s1", Answer().WithFault(Fault::StallAfterHeaders));
     auto row = MakeRow(Scan("s1"));
     auto download = row->SelectItem();
     ASSERT_TRUE(StepUntilRequests("/packages/s1", 1));
     row->RequestDownloadCancel();
-    ASSERT_TRUE(StepUntilComplete(download));
-    ASSERT_EQ(row->status(), Status::DOWNLOADED);
+    auto question = WindowsWith(kCancelQuestion);
+    ASSERT_EQ(question.size(), 1u);
 
-    Accept(kCancelQuestion);
-    ASSERT_TRUE(StepUntilReal([&] { return LoadingWindows() == 0; }));
-    EXPECT_FALSE(fs::exists(Downloads() / "s1"));
-    EXPECT_EQ(row->status(), Status::UPLOADED);
+    server_.ReleaseStalled();
+    ASSERT_TRUE(StepUntilComplete(download));
+    StepFrames(2);
+    ASSERT_EQ(row->status(), Status::DOWNLOADED);
+    EXPECT_TRUE(WindowsWith(kCancelQuestion).empty()) << "a question about an ended download goes with it";
+    // Even a "Yes" that reaches the window as it closes leaves the finished scan alone.
+    if (question[0])
+        question[0]->onAccept.Invoke();
+    StepFrames(2);
+    EXPECT_EQ(LoadingWindows(), 0u);
+    EXPECT_EQ(row->status(), Status::DOWNLOADED);
+    EXPECT_TRUE(fs::is_regular_file(Downloads() / "s1" / "scan.vxl"));
+}
+
+TEST_F(ScanItemTest, EachFailedDownloadIsToldAndLeavesTheRowAsItWas) {
+    const std::string serverError = "Something went wrong. Please try again later.";
+    const std::string noRoom =
+        "The scan could not be saved on your device, please check its free space and try again.";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> arrange;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"gone",  // the service drops the transfer half way
+         [&](const std::string& id) { ServePackage(id, Answer().WithFault(Fault::DropMidBody, 64)); },
+         serverError},
+        {"refused",  // the package address answers with an error
+         [&](const std::string& id) {
+             ServePackage(id);
+             server_.On("GET", "/packages/" + id, Answer::Text(503, "unavailable"));
+         },
+         serverError},
+        {"nolink",  // the service cannot give a download address
+         [&](const std::string& id) {
+             server_.OnTarget("GET", "/api/Cadro/V2?scanId=" + id, Answer::Text(500, "broken"));
+         },
+         serverError},
+        {"damaged",  // the package does not decrypt
+         [&](const std::string& id) {
+             ServePackage(id);
+             server_.On("GET", "/packages/" + id, Answer::Text(200, std::string(4096, 'z')));
+         },
+         kInvalidScan},
+        {"diskfull",  // every write of the package fails as on a full disk
+         [&](const std::string& id) {
+             ServePackage(id);
+             fs::create_directories(Downloads() / id);
+             fs::create_symlink("/dev/full", Downloads() / id / id);
+         },
+         noRoom},
+        {"toolarge",  // the unpacked scan would not fit
+         [&](const std::string& id) {
+             ServePackage(id);
+             Tavrisk::Settings::PackageSettings::MaxUnpackedBytes() = 16;
+         },
+         noRoom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange(c.name);
+        auto row = MakeRow(Scan(c.name));
+        const std::string before = StatusLine(row);
+        auto download = row->SelectItem();
+        ASSERT_TRUE(StepUntilComplete(download));
+        Tavrisk::Settings::PackageSettings::MaxUnpackedBytes() =
+            Tavrisk::Settings::PackageSettings::DefaultMaxUnpackedBytes;
+        EXPECT_NO_THROW(download.Result()) << "the failure is told, not passed on";
+        EXPECT_EQ(WindowsWith(c.message).size(), 1u);
+        EXPECT_EQ(row->status(), Status::UPLOADED);
+        EXPECT_EQ(StatusLine(row), before);
+        EXPECT_FALSE(row->progressBar->sceneObject().activeSelf());
+        EXPECT_FALSE(ScanItem::DownloadingItem());
+        EXPECT_FALSE(fs::exists(Downloads() / c.name / c.name)) << "no partial package";
+        EXPECT_FALSE(fs::is_symlink(Downloads() / c.name / c.name));
+        for (const auto& window : popups_->uniqueMessages())
+            window->Close();
+        StepFrames(2);
+    }
 }
 
 TEST_F(ScanItemTest, AFailedDownloadLeavesNoPartialPackage) {
@@ -246,15 +323,6 @@ TEST_F(ScanItemTest, AFailedDownloadLeavesNoPartialPackage) {
         EXPECT_EQ(row->status(), Status::UPLOADED) << c.name;
         EXPECT_FALSE(ScanItem::DownloadingItem());
     }
-    // A package that does not decrypt is refused the same way, and that failure reaches the tap.
-    ServePackage("damaged");
-    server_.On("GET", "/packages/damaged", Answer::Text(200, std::string(4096, 'z')));
-    auto row = MakeRow(Scan("damaged"));
-    auto download = row->SelectItem();
-    ASSERT_TRUE(StepUntilComplete(download));
-    EXPECT_ANY_THROW(download.Result());
-    EXPECT_FALSE(fs::exists(Downloads() / "damaged"));
-    EXPECT_EQ(row->status(), Status::UPLOADED);
 }
 
 TEST_F(ScanItemTest, ADownloadThatTimesOutSaysSo) {
