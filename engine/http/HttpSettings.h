@@ -4,7 +4,8 @@
 // Each time-out governs one stage of a transfer and only that one: the connection, then the wait for the
 // final response headers, then the body. Defaults: connect 30 s; final response headers 100 s after the
 // attempt starts; a body that brings less than 1 KiB/s over the last 60 s, a window that slides (so a
-// stall fails 60 s after the last byte; the time the reader holds the transfer back does not count); a body read whole of at most 64 MiB. Tests set tiny values. A plain value; any thread.
+// stall fails 60 s after the last byte; the time the reader holds the transfer back does not count); a body
+// read whole of at most 64 MiB. Tests set tiny values. A plain value; any thread.
 #pragma once
 
 #include <chrono>

@@ -629,7 +629,8 @@ TEST_F(HttpClientTest, AnAnswerThatCameInTimeIsTakenAfterTheTransportWasHeldUp) 
 TEST_F(HttpClientTest, AStalledBodyFailsOneWindowAfterItsLastByte) {
     // Plenty of bytes at once, then nothing: the window that slides fails the stall at its own length after
     // the last byte, not at the end of a later fixed span.
-    server_.On("GET", "/stall", Answer::Text(200, std::string(300'000, 's')).WithFault(Fault::StallMidBody, 200'000));
+    server_.On("GET", "/stall",
+               Answer::Text(200, std::string(300'000, 's')).WithFault(Fault::StallMidBody, 200'000));
     HttpSettings settings = Quick();
     settings.lowSpeedTime = 2s;
 
