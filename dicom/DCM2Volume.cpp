@@ -140,8 +140,10 @@ public:
             return kFailed;
         const ElementMap first = *DICOM::tags;
         slopeGiven_ = first.contains("RescaleSlope");
-        if (info_.nz == 1)
-            GatherSeries(path, first);
+        sliceBytes_ = static_cast<std::uint64_t>(info_.bytesPerVoxel) * static_cast<std::uint64_t>(info_.nx) *
+                      static_cast<std::uint64_t>(info_.ny);
+        if (info_.nz == 1 && !GatherSeries(path, first))
+            return kFailed;
 
         Volume volume;
         volume.nx = info_.nx;
@@ -166,34 +168,17 @@ public:
         volume.numVoxels = static_cast<std::int32_t>(voxels);
         volume.format = TextureFormatOf(info_.format);
         grey_ = IsGrey(info_.format);
-        try {
-            if (grey_)
-                grey_buffer_.assign(voxels, 0.0f);
-            else
-                colours_.assign(4 * voxels, 0);
-        } catch (const std::bad_alloc&) {
-            return kOutOfMemory;
-        } catch (const std::exception&) {
-            return kFailed;
-        }
         if (force_ != VolumeTextureFormat::Native)
             volume.format = force_;
         if (planarConfig_ != PlanarConfiguration::Native)
             info_.planarConfiguration = planarConfig_;
 
+        // Everything that can refuse the data is checked before the volume's memory is taken: a header of a
+        // few hundred bytes can claim gigabytes.
         if (std::max({info_.nx, info_.ny, info_.nz}) > kMaxSide) {
             Engine::Log::Write("Texture dimension(s) greater than 2048");
             return kFailed;
         }
-        volume.texture = Engine::Texture3D::Create(info_.nx, info_.ny, info_.nz,
-                                                   VolumeUpload::EngineFormat(volume.format));
-        if (!volume.texture)
-            return kFailed;
-        owner_.volume = volume;
-
-        sliceBytes_ = static_cast<std::uint64_t>(info_.bytesPerVoxel) * static_cast<std::uint64_t>(info_.nx) *
-                      static_cast<std::uint64_t>(info_.ny);
-        slice_.resize(static_cast<std::size_t>(sliceBytes_));
         if (series_.empty()) {
             const std::optional<PixelAt> at = PixelDataOf(first);
             if (!at)
@@ -203,6 +188,23 @@ public:
                 code != kLoaded)
                 return code;
         }
+
+        try {
+            if (grey_)
+                grey_buffer_.assign(voxels, 0.0f);
+            else
+                colours_.assign(4 * voxels, 0);
+            slice_.resize(static_cast<std::size_t>(sliceBytes_));
+        } catch (const std::bad_alloc&) {
+            return kOutOfMemory;
+        } catch (const std::exception&) {
+            return kFailed;
+        }
+        volume.texture = Engine::Texture3D::Create(info_.nx, info_.ny, info_.nz,
+                                                   VolumeUpload::EngineFormat(volume.format));
+        if (!volume.texture)
+            return kFailed;
+        owner_.volume = volume;
         return kLoaded;
     }
 
@@ -218,6 +220,7 @@ public:
                 code != kLoaded)
                 return code;
             offset = pixelOffset_;
+            rescale_ = rescales_[static_cast<std::size_t>(z)];
         }
         if (!file_.ReadAt(offset, slice_.data(), sliceBytes_))
             return kFailed;
@@ -260,11 +263,15 @@ public:
     }
 
 private:
-    void GatherSeries(const fs::path& path, const ElementMap& first) {
+    // The first file's series, ordered, with its spacing; false (logged) when the first file itself does
+    // not hold its pixel data.
+    bool GatherSeries(const fs::path& path, const ElementMap& first) {
         const char* studyKey = FirstKeyOf(first, {"StudyInstanceUID"});
         const char* seriesKey = FirstKeyOf(first, {"SeriesInstanceUID", "SeriesNumber", "SeriesDescription"});
         const char* sortKey = FirstKeyOf(first, {"SliceLocation", "InstanceNumber",
                                                  "MediaStorageSOPInstanceUID", "SOPInstanceUID", "FileName"});
+        if (!HoldsItsPixels(first))
+            return false;
         series_.push_back(first);
         const std::string firstName = path.filename().string();
         std::error_code error;
@@ -282,10 +289,17 @@ private:
                 continue;
             if (seriesKey && (!map->contains(seriesKey) || map->at(seriesKey) != first.at(seriesKey)))
                 continue;
+            // A slice cut short would end the whole load; the series is read from the files that are whole.
+            if (!HoldsItsPixels(*map))
+                continue;
             series_.push_back(std::move(*map));
         }
         info_.nz = static_cast<std::int32_t>(std::min<std::size_t>(series_.size(), 2147483647u));
+        const bool keyOrdersSlices =
+            sortKey == std::string_view("SliceLocation") || sortKey == std::string_view("InstanceNumber");
         std::stable_sort(series_.begin(), series_.end(), DICOM::DictStrStrComparer(sortKey));
+        if (!keyOrdersSlices)
+            OrderAlongTheNormal(first);
         if (seriesKey)
             info_.seriesUUID = first.at(seriesKey);
 
@@ -302,7 +316,86 @@ private:
                 s /= static_cast<float>(positions.size() - 1);
             info_.averageSpacing = spacing;
         }
+        TakeRescales(first);
+        return true;
     }
+
+    // Whether the file of `map` holds a whole slice of pixel data; logged when it does not.
+    bool HoldsItsPixels(const ElementMap& map) {
+        const std::optional<PixelAt> at = PixelDataOf(map);
+        const std::string* file = Find(map, "FilePath");
+        std::error_code error;
+        const std::uintmax_t size = file ? fs::file_size(*file, error) : 0;
+        if (at && file && !error && at->offset <= size && size - at->offset >= sliceBytes_ &&
+            at->length >= sliceBytes_)
+            return true;
+        Engine::Log::Write("Error: Not enough PixelData in " + (file ? *file : std::string("?")));
+        return false;
+    }
+
+    // Without a slice location or an instance number, the UIDs and file names that remain say nothing of
+    // where a slice lies: the slices go by their position along the normal of the first file's rows and
+    // columns, and those without a position after them, in the order they had.
+    void OrderAlongTheNormal(const ElementMap& first) {
+        const std::string* text = Find(first, "ImageOrientationPatient");
+        if (!text)
+            return;
+        float c[6];
+        std::string_view rest = *text;
+        for (float& value : c) {
+            const std::size_t cut = rest.find('\\');
+            const std::optional<float> parsed = InvariantNumber::ParseFloat(rest.substr(0, cut));
+            if (!parsed)
+                return;
+            value = *parsed;
+            rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        }
+        const std::array<float, 3> normal = {c[1] * c[5] - c[2] * c[4], c[2] * c[3] - c[0] * c[5],
+                                             c[0] * c[4] - c[1] * c[3]};
+        auto along = [&normal](const ElementMap& map) -> std::optional<float> {
+            const std::optional<std::array<float, 3>> p = PositionOf(map);
+            if (!p)
+                return std::nullopt;
+            return (*p)[0] * normal[0] + (*p)[1] * normal[1] + (*p)[2] * normal[2];
+        };
+        std::vector<std::pair<std::optional<float>, std::size_t>> keys;
+        for (std::size_t i = 0; i < series_.size(); ++i)
+            keys.emplace_back(along(series_[i]), i);
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+            if (a.first && b.first)
+                return *a.first < *b.first;
+            return a.first.has_value() && !b.first.has_value();
+        });
+        std::vector<ElementMap> ordered;
+        ordered.reserve(series_.size());
+        for (const auto& key : keys)
+            ordered.push_back(std::move(series_[key.second]));
+        series_ = std::move(ordered);
+    }
+
+    // Each slice's own rescale, as a change into the first file's stored values: the volume is normalised
+    // over one scale, and the description's range stays in the first file's terms. A slice without its own
+    // values, or with values that do not parse, is taken to share the first file's.
+    void TakeRescales(const ElementMap& first) {
+        auto valueOf = [](const ElementMap& map, const char* key, float fallback) {
+            const std::string* text = Find(map, key);
+            const std::optional<float> value = text ? InvariantNumber::ParseFloat(*text) : std::nullopt;
+            return value && std::isfinite(*value) ? *value : fallback;
+        };
+        const float slope0 = valueOf(first, "RescaleSlope", 1.0f);
+        const float intercept0 = valueOf(first, "RescaleIntercept", 0.0f);
+        rescales_.assign(series_.size(), Rescale{});
+        if (!grey_format() || slope0 == 0.0f)
+            return;
+        for (std::size_t z = 0; z < series_.size(); ++z) {
+            const float slope = valueOf(series_[z], "RescaleSlope", slope0);
+            const float intercept = valueOf(series_[z], "RescaleIntercept", intercept0);
+            rescales_[z] = {static_cast<double>(slope) / slope0,
+                            (static_cast<double>(intercept) - intercept0) / slope0};
+        }
+    }
+
+    bool grey_format() const { return IsGrey(info_.format); }
 
     // Opens the file whose pixel data is `at`; the file must hold `needed` bytes from its offset on.
     int OpenPixels(const fs::path& path, const PixelAt& at, std::uint64_t needed) {
@@ -356,12 +449,15 @@ private:
     void ConvertGrey(std::uint64_t base, float offset) {
         const std::size_t count = slice_.size() / sizeof(T);
         float* out = grey_buffer_.data() + base;
+        const bool rescaled = rescale_.scale != 1.0 || rescale_.shift != 0.0;
         for (std::size_t i = 0; i < count; ++i) {
             T v;
             std::memcpy(&v, slice_.data() + i * sizeof(T), sizeof(T));
-            const float r = static_cast<float>(v) + offset;
+            const double raw =
+                rescaled ? static_cast<double>(v) * rescale_.scale + rescale_.shift : static_cast<double>(v);
+            const float r = static_cast<float>(raw) + offset;
             out[i] = r;
-            Track(static_cast<double>(v), r);
+            Track(raw, r);
         }
     }
 
@@ -416,6 +512,13 @@ private:
     bool slopeGiven_ = false;
     bool grey_ = false;
     std::vector<ElementMap> series_;
+    // Per slice of a series: stored value v reads as v * scale + shift in the first file's stored values.
+    struct Rescale {
+        double scale = 1.0;
+        double shift = 0.0;
+    };
+    std::vector<Rescale> rescales_;
+    Rescale rescale_;
     FileReader file_;
     std::uint64_t pixelOffset_ = 0;
     std::uint64_t sliceBytes_ = 0;

@@ -4,6 +4,11 @@
 // are 64-bit, so no length (however near 2^32) moves the walk or a read outside the bytes it holds. The
 // window is read as the walk needs it (a first piece, then doubling, never past 16 MiB), so the pixel data
 // behind a short header is not read; the offsets are those of the file either way.
+//
+// Only the data set's own elements describe the file: the content of a sequence (an icon image with its own
+// rows and pixel data, a referenced series with its own UIDs) is walked past and never recorded. After the
+// file meta group, its transfer syntax decides whether the whole data set carries VRs, since a value length
+// can spell a VR code by chance.
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -18,6 +23,7 @@
 
 #include "dicom/FileReader.h"
 #include "dicom/InvariantNumber.h"
+#include "dicom/TransferSyntax.h"
 #include "engine/core/Log.h"
 #include "viewer/data/DICOM.h"
 
@@ -30,6 +36,9 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kWindowLimit = 16u * 1024u * 1024u;  // 16 MiB
 constexpr std::uint64_t kFirstPiece = 64u * 1024u;
 constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFFu;
+// (FFFE,E00D) and (FFFE,E0DD) by their dictionary keys.
+constexpr std::uint32_t kItemDelimitation = 0xE00DFFFEu;
+constexpr std::uint32_t kSequenceDelimitation = 0xE0DDFFFEu;
 
 // The failure kinds a read of a file can log, by the system error behind them.
 std::string FailureKind(int error) {
@@ -237,28 +246,47 @@ std::optional<DICOM::ElementMap> DICOM::getElementsOfFile(const std::string& fNa
     map.emplace("FileName", FileNameOf(path));
 
     const std::uint8_t* b = window.bytes().data();
-    bool implicit = false;
+    // How the data set is encoded: implicit from the start for a raw data set; for a Part 10 file, decided
+    // by the transfer syntax once the file meta group has been read. Until then (and for a file whose meta
+    // group names no syntax) each element's own bytes tell whether it carries a VR.
+    enum class Walk { Explicit, Implicit, ByElement };
+    Walk dataSet = Walk::ByElement;
+    bool inMeta = false;
     std::uint64_t p = 0;
     if (b[128] == 'D' && b[129] == 'I' && b[130] == 'C' && b[131] == 'M') {
         p = 132;
+        inMeta = true;
     } else if (b[0] == 0x08 && b[1] == 0x00) {
-        implicit = true;
+        dataSet = Walk::Implicit;
     } else {
         return std::nullopt;
     }
 
+    // Sequences, items and encapsulated pixel data of undefined length that the walk stands in, each with
+    // whether its content is implicit (a UN of undefined length holds an implicit data set). Only elements
+    // outside all of them describe the file; those inside are walked past.
+    std::vector<bool> open;
     const auto& dictionary = dicomDict;
     while (p < window.limit()) {
         if (!window.Have(p + 8))
             break;
         b = window.bytes().data();
         const std::uint32_t key = Le32(b + p);
+        const std::uint16_t group = static_cast<std::uint16_t>(key & 0xFFFF);
+        if (inMeta && group != 0x0002) {
+            inMeta = false;
+            if (const auto syntax = map.find("TransferSyntaxUID"); syntax != map.end())
+                dataSet = TransferSyntaxOf(syntax->second) == TransferSyntax::ImplicitLittle ? Walk::Implicit
+                                                                                             : Walk::Explicit;
+        }
+        const bool implicit = open.empty() ? dataSet == Walk::Implicit && !inMeta : open.back();
         std::uint64_t v = p + 8;
         std::uint32_t length = 0;
         std::string_view vr;
         bool vrRead = false;
         char explicitVr[2] = {0, 0};
-        if (implicit) {
+        // Items and delimiters carry no VR in either encoding.
+        if (implicit || group == 0xFFFE) {
             length = Le32(b + p + 4);
         } else {
             switch (ClassOf(b[p + 4], b[p + 5])) {
@@ -285,14 +313,25 @@ std::optional<DICOM::ElementMap> DICOM::getElementsOfFile(const std::string& fNa
                 explicitVr[1] = static_cast<char>(b[p + 5]);
             }
         }
-        if (length == kUndefinedLength || length == 0) {
-            // Into a sequence or item of undefined length (its elements are read as if at the top level),
-            // or a value that records nothing.
+        if (key == kItemDelimitation || key == kSequenceDelimitation) {
+            if (!open.empty())
+                open.pop_back();
+            p = v;
+            continue;
+        }
+        if (length == kUndefinedLength) {
+            // A sequence, an item or encapsulated pixel data: its content is read until its delimiter.
+            const bool unknownContent = vrRead && explicitVr[0] == 'U' && explicitVr[1] == 'N';
+            open.push_back(implicit || unknownContent);
+            p = v;
+            continue;
+        }
+        if (length == 0) {
             p = v;
             continue;
         }
         const std::uint64_t next = v + length;  // 64 bits: cannot wrap
-        const auto row = dictionary.find(key);
+        const auto row = open.empty() ? dictionary.find(key) : dictionary.end();
         if (row == dictionary.end()) {
             p = next;
             continue;

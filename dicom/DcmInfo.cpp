@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dicom/InvariantNumber.h"
+#include "dicom/TransferSyntax.h"
 #include "engine/core/Log.h"
 #include "viewer/data/DICOM.h"
 
@@ -16,11 +17,8 @@ namespace {
 
 using ElementMap = DICOM::ElementMap;
 
-// Transfer syntaxes read, as the element map holds them (a UID of odd length keeps its padding NUL).
+// The UID a raw data set is taken to be in, as a file would pad it.
 const std::string kImplicitLittle("1.2.840.10008.1.2\0", 18);
-const std::string kExplicitLittle("1.2.840.10008.1.2.1\0", 20);
-const std::string kJpegLossless = "1.2.840.10008.1.2.4.70";
-const std::string kJpeg2000Lossless = "1.2.840.10008.1.2.4.90";
 
 const std::string* Find(const ElementMap& map, const char* key) {
     const auto found = map.find(key);
@@ -106,8 +104,7 @@ std::int32_t DICOM::DcmInfo::getDcmInfo(const std::string& fName, bool needsSwap
 
     // 2. Transfer syntax: a raw data set is implicit VR little endian.
     const std::string& syntax = map.try_emplace("TransferSyntaxUID", kImplicitLittle).first->second;
-    if (syntax != kImplicitLittle && syntax != kExplicitLittle && syntax != kJpegLossless &&
-        syntax != kJpeg2000Lossless)
+    if (TransferSyntaxOf(syntax) == TransferSyntax::Other)
         return Fail("Unsupported TransferSyntax " + syntax + " in " + fName);
 
     try {

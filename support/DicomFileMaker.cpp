@@ -162,14 +162,16 @@ std::vector<std::uint8_t> DicomFileMaker::DataSet(Encoding encoding) const {
 }
 
 std::vector<std::uint8_t> DicomFileMaker::Part10(Encoding encoding, std::string_view transferSyntax) const {
-    if (transferSyntax.empty())
-        transferSyntax = encoding == Encoding::ExplicitLittle ? kExplicit : kImplicit;
     DicomFileMaker meta;
     meta.Bytes(0x0002, 0x0001, "OB", {0x00, 0x01})
         .Text(0x0002, 0x0002, "UI", "1.2.840.10008.5.1.4.1.1.2")
-        .Text(0x0002, 0x0003, "UI", "1.2.826.0.1.3680043.9.7433.2")
-        .Text(0x0002, 0x0010, "UI", transferSyntax)
-        .Text(0x0002, 0x0012, "UI", "1.2.826.0.1.3680043.9.7433");
+        .Text(0x0002, 0x0003, "UI", "1.2.826.0.1.3680043.9.7433.2");
+    if (transferSyntax.empty())
+        meta.Text(0x0002, 0x0010, "UI", encoding == Encoding::ExplicitLittle ? kExplicit : kImplicit);
+    else
+        meta.Bytes(0x0002, 0x0010, "UI",
+                   std::vector<std::uint8_t>(transferSyntax.begin(), transferSyntax.end()));
+    meta.Text(0x0002, 0x0012, "UI", "1.2.826.0.1.3680043.9.7433");
     const std::vector<std::uint8_t> metaBody = meta.DataSet(Encoding::ExplicitLittle);
     std::vector<std::uint8_t> head;
     PutHeader(head, 0x0002, 0x0000, "UL", 4, Encoding::ExplicitLittle);

@@ -44,8 +44,8 @@ public:
     DicomFileMaker& Raw(std::vector<std::uint8_t> bytes);
 
     std::vector<std::uint8_t> DataSet(Encoding encoding) const;
-    // Preamble, "DICM", file meta group (transfer syntax of `encoding`, or `transferSyntax` when given),
-    // data.
+    // Preamble, "DICM", file meta group (transfer syntax of `encoding`, padded; or `transferSyntax` when
+    // given, written as it stands, so that a UID can be left unpadded or padded with a space), data.
     std::vector<std::uint8_t> Part10(Encoding encoding, std::string_view transferSyntax = {}) const;
 
     static void Write(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);

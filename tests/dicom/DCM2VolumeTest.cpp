@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,38 @@ using Tavrisk::DICOM;
 using Tavrisk::VolumeTextureFormat;
 using Tavrisk::Testing::Samples16;
 using Tavrisk::Testing::SliceFile;
+
+// For its scope, the soft limit of the process's data (every heap mapping counts) is what it uses now plus
+// `room`. Not under the address sanitizer, whose own mappings count too; there the test runs unlimited.
+class DataLimit {
+public:
+    explicit DataLimit(std::uint64_t room) {
+#if !defined(__SANITIZE_ADDRESS__)
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmData:")) {
+                const std::uint64_t used = std::stoull(line.substr(7)) * 1024;
+                if (::getrlimit(RLIMIT_DATA, &saved_) == 0) {
+                    rlimit lowered = saved_;
+                    lowered.rlim_cur = used + room;
+                    set_ = ::setrlimit(RLIMIT_DATA, &lowered) == 0;
+                }
+            }
+#else
+        (void)room;
+#endif
+    }
+    ~DataLimit() {
+        if (set_)
+            ::setrlimit(RLIMIT_DATA, &saved_);
+    }
+    DataLimit(const DataLimit&) = delete;
+    DataLimit& operator=(const DataLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    bool set_ = false;
+};
 
 class DCM2VolumeTest : public Tavrisk::Testing::DicomLoadFixture {
 protected:
@@ -259,6 +294,134 @@ TEST_F(DCM2VolumeTest, FailuresEndWithTheirCode) {
     EXPECT_EQ(outcome.returned, 0);
     EXPECT_TRUE(outcome.completed);
     EXPECT_TRUE(log.Contains("Texture dimension(s) greater than 2048"));
+}
+
+// Stored samples read through each slice's own rescale: the same stored value 100 under slopes 1, 2 and 4
+// (and an intercept that moves the last slice) is three true values, not one.
+TEST_F(DCM2VolumeTest, EachSliceIsReadThroughItsOwnRescale) {
+    ASSERT_TRUE(Engine::GraphicsContext::Available()) << Engine::GraphicsContext::FailureReason();
+    const char* slopes[] = {"1", "2", "4"};
+    const char* intercepts[] = {"0", "0", "-100"};
+    for (int k = 0; k < 3; ++k) {
+        SliceFile s;
+        s.instanceNumber = std::to_string(k + 1);
+        s.slope = slopes[k];
+        s.intercept = intercepts[k];
+        s.pixels = Samples16(std::vector<int>(8, 100));
+        s.Write(folder / ("pet" + std::to_string(k) + ".dcm"));
+    }
+    const auto outcome = Load(folder / "pet0.dcm");
+    ASSERT_EQ(outcome.returned, 1);
+    // True values 100, 200, 300 over the range 100..300.
+    const std::vector<float> reds = Reds();
+    ASSERT_EQ(reds.size(), 24u);
+    for (int z = 0; z < 3; ++z)
+        EXPECT_NEAR(reds[static_cast<std::size_t>(8 * z)], z / 2.0f, 1e-3) << z;
+    EXPECT_FLOAT_EQ(reader.dcmInfo.smallestImagePixelValue, 100.0f);
+    EXPECT_FLOAT_EQ(reader.dcmInfo.largestImagePixelValue, 300.0f);
+}
+
+// With positions but neither slice location nor instance number, the slices go by where they lie along the
+// normal of their rows and columns, whatever their names say.
+TEST_F(DCM2VolumeTest, WithoutOrderingKeysSlicesGoAlongTheirNormal) {
+    ASSERT_TRUE(Engine::GraphicsContext::Available()) << Engine::GraphicsContext::FailureReason();
+    struct Case {
+        const char* orientation;
+        int axis;    // of the position that moves
+        float step;  // along that axis from one slice to the next in the true order
+    };
+    const Case cases[] = {{"1\\0\\0\\0\\1\\0", 2, 2.0f}, {"0\\1\\0\\0\\0\\-1", 0, -2.0f}};
+    const int onDisk[] = {2, 0, 3, 1};  // names a..d against the true order
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const fs::path series = folder / (c.axis == 2 ? "transverse" : "sagittal");
+        fs::create_directories(series);
+        for (int k = 0; k < 4; ++k) {
+            SliceFile s;
+            s.orientation = c.orientation;
+            float position[3] = {0, 0, 0};
+            position[c.axis] = c.step * static_cast<float>(onDisk[k]);
+            s.position = std::to_string(position[0]) + "\\" + std::to_string(position[1]) + "\\" +
+                         std::to_string(position[2]);
+            s.pixels = Samples16(std::vector<int>(8, 10 * onDisk[k]));
+            s.Write(series / (std::string(1, static_cast<char>('a' + k)) + ".dcm"));
+        }
+        const auto outcome = Load(series / "a.dcm");
+        ASSERT_EQ(outcome.returned, 1);
+        ASSERT_EQ(reader.volume.nz, 4);
+        EXPECT_FLOAT_EQ(reader.volume.dz, 2.0f);
+        const std::vector<float> reds = Reds();
+        for (int z = 0; z < 4; ++z)
+            EXPECT_NEAR(reds[static_cast<std::size_t>(8 * z)], z / 3.0f, 1e-3) << z;
+    }
+}
+
+// A file of the series whose pixel data is cut short is passed over with a line that names it; the series
+// is read from the others. Asked for by name, the cut file still fails.
+TEST_F(DCM2VolumeTest, ASliceCutShortIsPassedOverWithALogLine) {
+    ASSERT_TRUE(Engine::GraphicsContext::Available()) << Engine::GraphicsContext::FailureReason();
+    for (int k = 0; k < 3; ++k) {
+        SliceFile s;
+        s.sliceLocation = std::to_string(k);
+        s.pixels = Samples16(std::vector<int>(8, k));
+        s.Write(folder / ("s" + std::to_string(k) + ".dcm"));
+    }
+    SliceFile cut;
+    cut.sliceLocation = "1.5";
+    cut.pixels = Samples16(std::vector<int>(8, 9));
+    std::vector<std::uint8_t> bytes =
+        cut.Maker().Part10(Tavrisk::Support::DicomFileMaker::Encoding::ExplicitLittle);
+    bytes.resize(bytes.size() - 3);
+    Tavrisk::Support::DicomFileMaker::Write(folder / "cut.dcm", bytes);
+
+    Engine::Log::Capture log;
+    auto outcome = Load(folder / "s0.dcm");
+    ASSERT_EQ(outcome.returned, 1);
+    EXPECT_EQ(reader.volume.nz, 3);
+    EXPECT_TRUE(log.Contains("Error: Not enough PixelData in " + (folder / "cut.dcm").string()));
+    const std::vector<float> reds = Reds();
+    ASSERT_EQ(reds.size(), 24u);
+    EXPECT_NEAR(reds[8], 0.5f, 1e-3);  // slice 1, not the cut file's 9
+
+    outcome = Load(folder / "cut.dcm");
+    EXPECT_EQ(outcome.returned, 0);
+}
+
+// A header of a few hundred bytes that claims a gigabyte of pixel data is refused before the volume's
+// memory is taken: under a data limit far below what the claim would cost, the load ends as refused (0),
+// not out of memory (3). Both a claim beyond 2048 slices and one within it that the file does not hold.
+TEST_F(DCM2VolumeTest, AClaimOfMorePixelsThanTheFileHoldsTakesNoMemory) {
+    struct Case {
+        const char* name;
+        int side;
+        const char* line;
+    };
+    const Case cases[] = {{"beyond 2048 slices", 64, "Texture dimension(s) greater than 2048"},
+                          {"within 2048 slices", 2048, "Error: Not enough PixelData in "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder / "claim.dcm";
+        Tavrisk::Support::DicomFileMaker claim;
+        claim.Text(0x0008, 0x0060, "CS", "CT")
+            .US(0x0028, 0x0002, {1})
+            .Text(0x0028, 0x0004, "CS", "MONOCHROME2")
+            .US(0x0028, 0x0010, {static_cast<std::uint16_t>(c.side)})
+            .US(0x0028, 0x0011, {static_cast<std::uint16_t>(c.side)})
+            .US(0x0028, 0x0100, {16})
+            .US(0x0028, 0x0101, {16})
+            .US(0x0028, 0x0103, {1})
+            .Header(0x7FE0, 0x0010, "OW", 1u << 30)  // 1 GiB claimed, 64 bytes there
+            .Raw(std::vector<std::uint8_t>(64, 0));
+        Tavrisk::Support::DicomFileMaker::Write(
+            file, claim.Part10(Tavrisk::Support::DicomFileMaker::Encoding::ExplicitLittle));
+        ASSERT_LT(fs::file_size(file), 1024u);
+
+        Engine::Log::Capture log;
+        const DataLimit limit(256u << 20);
+        const auto outcome = Load(file);
+        EXPECT_EQ(outcome.returned, 0);
+        EXPECT_TRUE(log.Contains(c.line));
+    }
 }
 
 }  // namespace

@@ -117,26 +117,55 @@ TEST_F(DICOMParserTest, UnknownGroupLengthAndPrivateTagsAreSkippedByTheirLength)
     EXPECT_EQ(map->size(), 5u);
 }
 
-TEST_F(DICOMParserTest, SequencesOfUndefinedLengthAreEnteredAndDefinedOnesSkipped) {
-    DicomFileMaker nested;
-    nested.Text(0x0008, 0x0100, "SH", "NESTED").Text(0x0020, 0x0013, "IS", "7");
-    DicomFileMaker skipped;
-    skipped.Text(0x0008, 0x0104, "LO", "INSIDE A DEFINED SEQUENCE");
+TEST_F(DICOMParserTest, OnlyTopLevelElementsDescribeTheFile) {
+    // An icon image two sequences deep, with its own rows, series and pixel data, before the file's own; a
+    // defined-length sequence too. Nothing of either reaches the map.
+    DicomFileMaker icon;
+    icon.Text(0x0020, 0x000E, "UI", "9.9.9")
+        .US(0x0028, 0x0010, {8})
+        .Bytes(0x7FE0, 0x0010, "OB", Bytes(16, 7));
+    DicomFileMaker outer;
+    outer.Text(0x0008, 0x0100, "SH", "NESTED").Sequence(0x0088, 0x0200, {icon}, true);
+    DicomFileMaker defined;
+    defined.Text(0x0008, 0x0104, "LO", "INSIDE A DEFINED SEQUENCE");
     for (Encoding encoding : {Encoding::ExplicitLittle, Encoding::ImplicitLittle}) {
+        SCOPED_TRACE(encoding == Encoding::ExplicitLittle ? "explicit" : "implicit");
         DicomFileMaker maker;
         maker.Text(0x0008, 0x0060, "CS", "CT")
-            .Sequence(0x0008, 0x1140, {nested}, true)
-            .Sequence(0x0008, 0x1150, {skipped}, false)
-            .Text(0x0008, 0x0100, "SH", "TOP")
-            .Text(0x0008, 0x0104, "LO", "TOP LEVEL")
-            .Text(0x0010, 0x0010, "PN", "");  // zero length: not recorded
-        const auto map = Parse("sequences.dcm", maker.Part10(encoding));
+            .Sequence(0x0008, 0x1250, {outer}, true)
+            .Sequence(0x0008, 0x1150, {defined}, false)
+            .Text(0x0020, 0x000E, "UI", "1.2.3")
+            .US(0x0028, 0x0010, {2})
+            .Text(0x0010, 0x0010, "PN", "")  // zero length: not recorded
+            .Bytes(0x7FE0, 0x0010, "OW", Bytes(8, 1));
+        const Bytes bytes = maker.Part10(encoding);
+        const auto map = Parse("sequences.dcm", bytes);
         ASSERT_TRUE(map);
-        EXPECT_EQ(map->at("CodeValue"), "NESTED");  // the first occurrence wins
-        EXPECT_EQ(map->at("InstanceNumber"), "7 ");
-        EXPECT_EQ(map->at("CodeMeaning"), "TOP LEVEL ");
-        EXPECT_FALSE(map->contains("PatientName"));
-        EXPECT_FALSE(map->contains("ReferencedImageSequence"));
+        EXPECT_EQ(map->at("SeriesInstanceUID"), std::string("1.2.3\0", 6));
+        EXPECT_EQ(map->at("Rows"), "2");
+        EXPECT_EQ(map->at("PixelDataAt"), std::to_string(bytes.size() - 8) + "\\8");
+        for (const char* nested : {"CodeValue", "CodeMeaning", "PatientName", "RelatedSeriesSequence"})
+            EXPECT_FALSE(map->contains(nested)) << nested;
+    }
+}
+
+TEST_F(DICOMParserTest, TheTransferSyntaxDecidesHowTheDataSetIsWalked) {
+    // Implicit elements whose 32-bit length spells a VR code in its low bytes ("DS" is 0x5344), under every
+    // spelling of the implicit UID: the walk must not take the length for a VR.
+    DicomFileMaker maker;
+    maker.Text(0x0008, 0x0060, "CS", "CT")
+        .Bytes(0x0029, 0x1010, "OB", Bytes(0x5344, 0xAB))
+        .US(0x0028, 0x0010, {146})
+        .Bytes(0x7FE0, 0x0010, "OB", Bytes(4, 1));
+    for (const std::string& syntax : {std::string("1.2.840.10008.1.2\0", 18),
+                                      std::string("1.2.840.10008.1.2 "), std::string("1.2.840.10008.1.2")}) {
+        SCOPED_TRACE(syntax);
+        const Bytes bytes = maker.Part10(Encoding::ImplicitLittle, syntax);
+        const auto map = Parse("implicit.dcm", bytes);
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->at("Rows"), "146");
+        EXPECT_EQ(map->at("PixelDataAt"), std::to_string(bytes.size() - 4) + "\\4");
+        EXPECT_EQ(map->at("TransferSyntaxUID"), syntax);  // as the file holds it
     }
 }
 

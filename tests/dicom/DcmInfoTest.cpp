@@ -32,6 +32,7 @@ struct Slice {
     std::string windowCenter = "40\\400", windowWidth = "350\\1500", position = "HFS";
     std::string thickness = "2.5", between;
     std::uint32_t pixelBytes = 16;
+    std::string syntax;  // as written; empty: the encoding's UID, padded
 };
 
 class DcmInfoTest : public ::testing::Test {
@@ -71,7 +72,7 @@ protected:
                std::string(120, 'x'));  // private padding: a raw set of 132 bytes and more
         m.Header(0x7FE0, 0x0010, "OW", s.pixelBytes);
         const fs::path file = folder / "slice.dcm";
-        DicomFileMaker::Write(file, raw ? m.DataSet(encoding) : m.Part10(encoding));
+        DicomFileMaker::Write(file, raw ? m.DataSet(encoding) : m.Part10(encoding, s.syntax));
         return file;
     }
 
@@ -248,6 +249,24 @@ TEST_F(DcmInfoTest, RawDataSetsAreImplicitLittleEndian) {
     EXPECT_EQ(info.nx, 4);
 }
 
+TEST_F(DcmInfoTest, TransferSyntaxesAreKnownWithoutTheirPadding) {
+    const std::pair<std::string, Encoding> cases[] = {
+        {"1.2.840.10008.1.2", Encoding::ImplicitLittle},
+        {"1.2.840.10008.1.2 ", Encoding::ImplicitLittle},
+        {"1.2.840.10008.1.2.1", Encoding::ExplicitLittle},
+        {"1.2.840.10008.1.2.1 ", Encoding::ExplicitLittle},
+    };
+    for (const auto& [syntax, encoding] : cases) {
+        Slice s;
+        s.syntax = syntax;
+        info = {};
+        log.Clear();
+        EXPECT_EQ(Describe(Write(s, encoding)), 1) << "'" << syntax << "'";
+        EXPECT_EQ(info.nx, 4) << "'" << syntax << "'";
+        EXPECT_EQ(DICOM::tags->at("TransferSyntaxUID"), syntax);  // the map keeps the text as written
+    }
+}
+
 TEST_F(DcmInfoTest, FailuresSayWhyInOneLine) {
     struct Case {
         const char* name;
@@ -282,7 +301,7 @@ TEST_F(DcmInfoTest, FailuresSayWhyInOneLine) {
         .Header(0x7FE0, 0x0010, "OB", 0xFFFFFFFFu)
         .Header(0xFFFE, 0xE0DD, "", 0);
     DicomFileMaker::Write(folder / "bigendian.dcm",
-                          m.Part10(Encoding::ExplicitLittle, "1.2.840.10008.1.2.2"));
+                          m.Part10(Encoding::ExplicitLittle, std::string("1.2.840.10008.1.2.2\0", 20)));
     log.Clear();
     EXPECT_EQ(Describe(folder / "bigendian.dcm"), 0);
     EXPECT_TRUE(log.Contains(std::string("Unsupported TransferSyntax 1.2.840.10008.1.2.2") + '\0' + " in "));

@@ -14,7 +14,8 @@ Support::DicomFileMaker SliceFile::Maker() const {
         m.Text(0x0020, 0x0013, "IS", instanceNumber);
     if (!position.empty())
         m.Text(0x0020, 0x0032, "DS", position);
-    m.Text(0x0020, 0x0037, "DS", "1\\0\\0\\0\\1\\0");
+    if (!orientation.empty())
+        m.Text(0x0020, 0x0037, "DS", orientation);
     if (!sliceLocation.empty())
         m.Text(0x0020, 0x1041, "DS", sliceLocation);
     m.US(0x0028, 0x0002, {static_cast<std::uint16_t>(samples)});

@@ -26,6 +26,7 @@ struct SliceFile {
     int planar = -1;  // none
     std::string study = "1.2.3", series = "1.2.3.4";
     std::string sliceLocation, instanceNumber, position;  // none when empty
+    std::string orientation = "1\\0\\0\\0\\1\\0";
     std::string spacingBetween, slope, intercept;
     std::vector<std::uint8_t> pixels;
 
