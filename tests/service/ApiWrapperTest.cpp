@@ -174,8 +174,9 @@ TEST_F(ApiWrapperTest, BeforeAnySignInAnAuthorisedCallRefreshesWithoutAToken) {
 
     EXPECT_EQ(Failure<ApiException<>>(GetMe(true)).ErrorCode(), 401);
     EXPECT_EQ(RequestsTo(kMe).front().Header("Authorization"), "Bearer ");
-    ASSERT_TRUE(StepUntilReal([&] { return log.Lines().size() >= 2; }))
-        << "two refreshes: expiry, then the 401";
+    // The expiry's refresh; the 401 waits for it when it still runs, or starts the next one.
+    ASSERT_TRUE(StepUntilReal([&] { return log.Contains("Token refresh failed"); }));
+    EXPECT_FALSE(RequestsTo(kRefresh).empty());
     for (const auto& refresh : RequestsTo(kRefresh)) {
         EXPECT_EQ(refresh.body, "{}") << "no token member";
     }
