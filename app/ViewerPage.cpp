@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/MainPageController.h"
+#include "app/ViewerSetup.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/math/Color.h"
@@ -72,10 +73,6 @@ const char* TitleOf(ScanView view) {
 
 void ViewerPageFraming::OnStart() {
     Handle<ViewerPageFraming> self = GetHandle<ViewerPageFraming>();
-    loadedListener_ = VolumeFileLoader::LoadingComplete().AddListener([self](bool loaded) {
-        if (ViewerPageFraming* framing = self.Get(); framing && loaded)
-            framing->viewer.FollowScanOrientation();
-    });
     activeListener_ = VolumeComponent::activeChanged().AddListener([self](bool active) {
         if (ViewerPageFraming* framing = self.Get(); framing && active)
             framing->Frame();
@@ -83,23 +80,12 @@ void ViewerPageFraming::OnStart() {
 }
 
 void ViewerPageFraming::OnDestroy() {
-    VolumeFileLoader::LoadingComplete().RemoveListener(loadedListener_);
     VolumeComponent::activeChanged().RemoveListener(activeListener_);
 }
 
 void ViewerPageFraming::Frame() {
-    if (!viewer.volumeObject)
-        return;
-    // Half the volume's largest extent, with a margin.
-    const Vector3 scale = viewer.volumeObject->transform().localScale();
-    const float extent = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-    for (const ViewerScene::Slice& slice : viewer.slices) {
-        if (slice.camera)
-            slice.camera->SetOrthographicSize(0.6f * extent);
-    }
     // The camera stays where the gestures put it; the field of view frames the volume.
-    if (viewer.viewCamera)
-        viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(extent));
+    ViewerSetup::FrameOnVolume(viewer);
 }
 
 // ---- Layout ----
@@ -127,6 +113,18 @@ Engine::Handle<Engine::Camera> CameraOf(const ViewerScene& viewer, ScanView view
     return {};
 }
 
+// A title on one line: the largest size up to its own that fits its box's width, never broken mid-word.
+void FitOnOneLine(Engine::Text& title) {
+    constexpr int kLargest = 16, kSmallest = 9;
+    title.SetHorizontalOverflow(Engine::Text::HorizontalWrapMode::Overflow);
+    const float width = dynamic_cast<const Engine::RectTransform&>(title.transform()).rect().width;
+    int size = kLargest;
+    title.SetFontSize(size);
+    while (size > kSmallest && title.preferredWidth() > width) {
+        title.SetFontSize(--size);
+    }
+}
+
 void PlaceRect(Engine::RectTransform& rect, float x, float y, float width, float height) {
     rect.SetAnchors(Vector2::zero, Vector2::zero);
     rect.SetPivot(Vector2::zero);
@@ -143,35 +141,48 @@ void ViewerPageLayout::OnLateUpdate() {
     const float w = box.width;
     const float h = box.height;
     const float m = kMargin;
-    // The strip holds three square pictures side by side and the colour panel under them.
-    float mainW = w, mainH = h, stripX = 0, stripW = w;
-    if (w > h) {
-        stripW = std::min(std::max(w * 0.35f, kPanelWidth * 0.75f + 2 * m), kPanelWidth + 2 * m);
+    const bool wide = w > h;
+    // A wide page: the three small views in a column at the right, each a third of the height, so that a
+    // slice stays readable; the main view left of them with the colour panel under it. An upright page: the
+    // small views side by side under the main view, the panel under them.
+    float side = 0, stripX = 0, stripW = w, stripH = h, mainW = w, mainH = h, panelScale = 1;
+    if (wide) {
+        side = std::max(0.0f, (h - 4 * m) / 3);
+        stripW = side + 2 * m;
+        stripX = w - stripW;
         mainW = w - stripW;
-        stripX = mainW;
+        panelScale = std::min(1.0f, (mainW - 2 * m) / kPanelWidth);
+        mainH = std::max(0.0f, h - kPanelHeight * panelScale - m);
     } else {
-        const float side = (w - 4 * m) / 3;
-        const float panelScale = std::min(1.0f, (w - 2 * m) / kPanelWidth);
-        const float stripH = side + 3 * m + kPanelHeight * panelScale;
+        side = std::max(0.0f, (w - 4 * m) / 3);
+        panelScale = std::min(1.0f, (w - 2 * m) / kPanelWidth);
+        stripH = side + 3 * m + kPanelHeight * panelScale;
         mainH = std::max(0.0f, h - stripH);
     }
     // The largest square in the main area, centred: the pictures are square.
     const float mainSide = std::max(0.0f, std::min(mainW, mainH) - 2 * m);
+    const float mainY = h - mainH;
     PlaceRect(RectOf(mainView->sceneObject().GetHandle()), (mainW - mainSide) / 2,
-              (w > h ? 0 : h - mainH) + (mainH - mainSide) / 2, mainSide, mainSide);
+              mainY + (mainH - mainSide) / 2, mainSide, mainSide);
     if (strip)
-        PlaceRect(RectOf(strip), stripX, 0, w > h ? stripW : w, w > h ? h : h - mainH);
-    const float side = std::max(0.0f, (stripW - 4 * m) / 3);
-    const float top = w > h ? h : h - mainH;
-    for (int i = 0; i < 3; ++i)
-        if (thumbnails[i])
-            PlaceRect(RectOf(thumbnails[i]->sceneObject().GetHandle()), stripX + m + (side + m) * i,
-                      top - m - side, side, side);
+        PlaceRect(RectOf(strip), stripX, 0, stripW, wide ? h : stripH);
+    for (int i = 0; i < 3; ++i) {
+        if (!thumbnails[i])
+            continue;
+        if (wide)
+            PlaceRect(RectOf(thumbnails[i]->sceneObject().GetHandle()), stripX + m, h - (side + m) * (i + 1),
+                      side, side);
+        else
+            PlaceRect(RectOf(thumbnails[i]->sceneObject().GetHandle()), m + (side + m) * i, stripH - m - side,
+                      side, side);
+    }
     if (colourPanel) {
         auto& rect = dynamic_cast<Engine::RectTransform&>(colourPanel->transform());
-        const float scale = std::min(1.0f, (stripW - 2 * m) / kPanelWidth);
-        rect.SetLocalScale(Vector3(scale, scale, 1));
-        PlaceRect(rect, stripX + m, top - 2 * m - side - kPanelHeight * scale, kPanelWidth, kPanelHeight);
+        rect.SetLocalScale(Vector3(panelScale, panelScale, 1));
+        if (wide)
+            PlaceRect(rect, (mainW - kPanelWidth * panelScale) / 2, m / 2, kPanelWidth, kPanelHeight);
+        else
+            PlaceRect(rect, m, stripH - 2 * m - side - kPanelHeight * panelScale, kPanelWidth, kPanelHeight);
     }
 
     // The pictures of the views that are not full screen, in list order.
@@ -192,6 +203,9 @@ void ViewerPageLayout::OnLateUpdate() {
     // lie under the pages below this one.
     if (titles[0])
         titles[0]->SetText(TitleOf(current));
+    for (const Engine::Handle<Engine::Text>& title : titles)
+        if (title)
+            FitOnOneLine(*title);
     const Engine::Handle<Engine::Camera> camera = CameraOf(viewer, current);
     const std::shared_ptr<Engine::RenderTexture> picture = TextureOf(viewer, current);
     if (camera && !camera->targetTexture())
@@ -203,15 +217,8 @@ void ViewerPageLayout::OnLateUpdate() {
 
 ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int pictureSize) {
     ViewerPage built;
-    ViewerScene::Options options;
-    options.targetWidth = pictureSize;
-    options.targetHeight = pictureSize;
-    built.viewer = ViewerScene::Build(scene, options);
-    built.viewer.volume->SetRayOffset(VolumeRayOffsets::Texture());
-    built.viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(1));
-    built.viewer.viewCamera->SetBackgroundColor(Engine::Color(0.1f, 0.1f, 0.12f, 1));
-    for (const ViewerScene::Slice& slice : built.viewer.slices)
-        slice.camera->SetBackgroundColor(Engine::Color::black);
+    // As `tavrisk view` sets it up, tools included.
+    built.viewer = ViewerSetup::Build(scene, pictureSize, pictureSize, built.viewTools);
 
     built.root = Area(scene, "Scan Viewer", page, Vector2::zero, Vector2::one);
 
@@ -252,9 +259,6 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
         built.thumbnails[i]->SetTargetGraphic(picture);
         titles[i + 1] = title(small);
     }
-
-    // The crop box, crosses, linked planes and the full-screen switch, as the viewer holds them.
-    built.viewTools = built.viewer.BuildTools(scene);
 
     // The gestures lie under the bar and the pictures (which catch no pointer); the panels over them.
     built.tools = ViewerTools::Build(scene, built.root, built.viewer);

@@ -5,8 +5,9 @@
 // canvas pages); the other three views are small pictures beside it (below it on an upright screen), and
 // tapping one makes it the full-screen view. A newly shown volume brings the 3D view back to the main area.
 //
-// ViewerPageFraming, on the page, turns the volume upright for the loaded scan (LoadingComplete) and frames
-// the views on it once it is shown (VolumeComponent::activeChanged). The viewer's controls (ViewerTools)
+// ViewerPageFraming, on the page, frames the views on the volume once it is shown
+// (VolumeComponent::activeChanged); the rig alignment of the viewer's tools turns the volume upright for the
+// scan, as in `tavrisk view` (ViewerSetup). The viewer's controls (ViewerTools)
 // lie on the page: the gestures over the 3D view and the slices, the colour panel beside the small views,
 // and the painter's window, closed until its bar button opens it so that it hides no view at start. A newly
 // shown volume resets the panel and the camera. Main thread only.
@@ -38,7 +39,7 @@ public:
     void Frame();
 
 private:
-    Engine::ListenerToken loadedListener_, activeListener_;
+    Engine::ListenerToken activeListener_;
 };
 
 // Lays the page out each frame for its current size: the main area and the strip of small views with the

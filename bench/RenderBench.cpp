@@ -13,14 +13,23 @@
 // ratios ("ratio" of wall time, "cpu_ratio") come from the floor's frames interleaved with ours. Goals on 8
 // llvmpipe threads (LP_NUM_THREADS=8): at most 60 ms per frame at the defaults, and at one sample per voxel
 // without leaping a cost per sample at most the floor's (ratio <= 1).
+//
+// "Defaults/..." draws, round by round in one run, a frame at the defaults, one at one sample per voxel
+// without leaping and the floor's, on three scenes of 256^3 (the sphere in its box, as above; a soft-edged
+// sphere in a hidden box; the head phantom in grey) and on the sphere in its box from 64^3 to 512^3 and
+// from 256^2 to 1024^2 pixels; it prints the medians and their ratios ("defaults_cpu_ratio": defaults over
+// one sample per voxel, CPU; "floor_cpu_ratio": one sample per voxel over the floor, CPU). Goal: the
+// defaults at most 0.4 times one sample per voxel in CPU time.
 #include <GLES3/gl32.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +47,8 @@
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/Texture3D.h"
 #include "engine/math/Half.h"
+#include "support/PhantomShapes.h"
+#include "tests/viewer/VolumeTestScenes.h"
 #include "viewer/render/VolumeRenderer.h"
 #include "viewer/render/VolumeShaders.h"
 #include "viewer/scene/ViewerScene.h"
@@ -275,6 +286,180 @@ BENCHMARK(BM_VolumeViewDefaults)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_VolumeViewOneSamplePerVoxel)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_VolumeViewOneSamplePerVoxelLeap3)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_SliceView)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// ---- The defaults against one sample per voxel, on several scenes and sizes ----
+
+enum class SceneKind { SphereInBox, SoftSphere, Head };
+
+const char* SceneName(SceneKind kind) {
+    switch (kind) {
+        case SceneKind::SphereInBox:
+            return "sphere_in_box";
+        case SceneKind::SoftSphere:
+            return "soft_sphere";
+        case SceneKind::Head:
+            return "head";
+    }
+    return "";
+}
+
+// Grey as the renderer shows it without a transfer function (colour and opacity the value), for the floor.
+std::shared_ptr<Texture2D> GreyTransferFunction() {
+    auto tf = std::make_shared<Texture2D>(256, 1);
+    for (int x = 0; x < 256; ++x) {
+        const float v = (static_cast<float>(x) + 0.5f) / 256.0f;
+        tf->SetPixel(x, 0, Color(v, v, v, v));
+    }
+    tf->Apply();
+    return tf;
+}
+
+// One scene at one size, with its floor; the camera as in World (600 voxels of 256 away, 30 degrees).
+struct SceneWorld {
+    Scene scene;
+    Tavrisk::ViewerScene viewer;
+    std::unique_ptr<Bench::FloorCaster> floor;
+
+    SceneWorld(SceneKind kind, int voxels, int side) {
+        Tavrisk::ViewerScene::Options options;
+        options.withLoader = false;
+        options.sliceViews = {};
+        options.targetWidth = options.targetHeight = side;
+        viewer = Tavrisk::ViewerScene::Build(scene, options);
+        auto object = viewer.volumeObject;
+        viewer.viewObject->transform().SetPosition({0, 0, -600});
+        viewer.viewCamera->SetFieldOfView(30);
+        viewer.viewCamera->SetEnabled(false);
+        scene.RunFrame();
+
+        VolumeComponent& volume = *viewer.volume;
+        volume.SetDataChannelWeight(Color(1, 0, 0, 0));
+        std::function<float(float, float, float)> value;
+        if (kind == SceneKind::SphereInBox)
+            value = Tavrisk::Testing::SphereInBoxValue;
+        else if (kind == SceneKind::SoftSphere)
+            value = Tavrisk::Testing::SoftSphereValue;
+        else
+            value = [voxels](float x, float y, float z) {
+                const auto at = [voxels](float f) {
+                    return static_cast<int>(f * static_cast<float>(voxels));
+                };
+                return Tavrisk::Support::PhantomShapes::Value(Tavrisk::Support::PhantomShapes::Kind::Head,
+                                                              voxels, at(x), at(y), at(z));
+            };
+        auto data = Tavrisk::Testing::MakeVolume(voxels, value);
+        volume.SetData(data);
+        std::shared_ptr<Texture2D> tf;
+        float scale = 1, bias = 0;
+        if (kind == SceneKind::Head) {
+            tf = GreyTransferFunction();
+        } else {
+            volume.SetValueRangeMin(Tavrisk::Testing::kSceneWindowMin);
+            volume.SetValueRangeMax(Tavrisk::Testing::kSceneWindowMax);
+            volume.SetCutValueRangeMin(Tavrisk::Testing::kSceneWindowMin);
+            volume.SetCutValueRangeMax(Tavrisk::Testing::kSceneWindowMax);
+            tf = Tavrisk::Testing::SceneTransferFunction();
+            volume.SetTfData(tf);
+            volume.SetTfDataBlendMode(Tavrisk::VolumeBlendMode::Replace);
+            scale = 1.0f / 3600.0f;
+            bias = -400.0f / 3600.0f;
+        }
+        volume.SetRayOffset(RayOffsets());
+        volume.activate();
+        object->transform().SetLocalScale({256, 256, 256});
+        floor = std::make_unique<Bench::FloorCaster>(data, tf, voxels, scale, bias, side, side);
+        floor->Follow(*viewer.viewCamera, object->transform());
+    }
+
+    void Render(int maxSamples, float leap) {
+        viewer.volume->SetMaxSamples(maxSamples);
+        viewer.volumeRenderer->SetLeap(leap);
+        viewer.viewCamera->Render();
+        glFinish();
+    }
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_Defaults(benchmark::State& state, SceneKind kind, int voxels, int side) {
+    World& main = TheWorld();  // the context and shaders
+    (void)main;
+    auto world = std::make_unique<SceneWorld>(kind, voxels, side);
+    const int defaults = 64, perVoxel = static_cast<int>(std::ceil(1.7320508f * static_cast<float>(voxels)));
+    world->Render(defaults, 3);  // programs compiled, brick map made
+    world->Render(perVoxel, 1);
+    world->floor->Render();
+    if (const char* folder = std::getenv("TAVRISK_BENCH_PICTURES")) {
+        const std::string stem =
+            std::string(folder) + "/" + SceneName(kind) + "-" + std::to_string(voxels) + "-";
+        world->Render(defaults, 3);
+        world->viewer.viewTarget->WritePNG(stem + "defaults.png");
+        world->Render(perVoxel, 1);
+        world->viewer.viewTarget->WritePNG(stem + "one-sample-per-voxel.png");
+    }
+    std::vector<double> wall[3], cpu[3];
+    for (auto _ : state) {
+        for (int which = 0; which < 3; ++which) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = ProcessCpuSeconds();
+            if (which == 0)
+                world->Render(defaults, 3);
+            else if (which == 1)
+                world->Render(perVoxel, 1);
+            else
+                world->floor->Render();
+            wall[which].push_back(Seconds(std::chrono::steady_clock::now() - t0));
+            cpu[which].push_back(ProcessCpuSeconds() - c0);
+        }
+        state.SetIterationTime(wall[0].back());
+    }
+    const char* names[3] = {"defaults", "per_voxel", "floor"};
+    for (int which = 0; which < 3; ++which) {
+        state.counters[std::string(names[which]) + "_ms"] = 1e3 * Median(wall[which]);
+        state.counters[std::string(names[which]) + "_cpu_ms"] = 1e3 * Median(cpu[which]);
+    }
+    state.counters["defaults_cpu_ratio"] = Median(cpu[0]) / Median(cpu[1]);
+    state.counters["defaults_ratio"] = Median(wall[0]) / Median(wall[1]);
+    state.counters["floor_cpu_ratio"] = Median(cpu[1]) / Median(cpu[2]);
+    state.counters["floor_ratio"] = Median(wall[1]) / Median(wall[2]);
+}
+
+BENCHMARK_CAPTURE(BM_Defaults, sphere_in_box_256_512, SceneKind::SphereInBox, 256, 512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
+BENCHMARK_CAPTURE(BM_Defaults, soft_sphere_256_512, SceneKind::SoftSphere, 256, 512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
+BENCHMARK_CAPTURE(BM_Defaults, head_256_512, SceneKind::Head, 256, 512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
+// Scaling: the volume from 64^3 to 512^3 at 512^2 pixels, the picture from 256^2 to 1024^2 at 256^3.
+BENCHMARK_CAPTURE(BM_Defaults, sphere_in_box_64_512, SceneKind::SphereInBox, 64, 512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
+BENCHMARK_CAPTURE(BM_Defaults, sphere_in_box_128_512, SceneKind::SphereInBox, 128, 512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
+BENCHMARK_CAPTURE(BM_Defaults, sphere_in_box_512_512, SceneKind::SphereInBox, 512, 512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+BENCHMARK_CAPTURE(BM_Defaults, sphere_in_box_256_256, SceneKind::SphereInBox, 256, 256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
+BENCHMARK_CAPTURE(BM_Defaults, sphere_in_box_256_1024, SceneKind::SphereInBox, 256, 1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 struct Banner {
     Banner() {

@@ -5,12 +5,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <variant>
 
+#include "app/LoginController.h"
 #include "app/MainPageController.h"
 #include "cli/DataFolder.h"
 #include "engine/async/Dispatcher.h"
@@ -18,7 +20,9 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/ui/Canvas.h"
+#include "foundation/CustomInputField.h"
 #include "foundation/GlobalSettings.h"
+#include "foundation/IconButton.h"
 #include "foundation/PopupMessage.h"
 #include "foundation/PopupMessageWindow.h"
 #include "support/DemoApp.h"
@@ -45,7 +49,10 @@ void PrintDemoHelp(std::ostream& out) {
            "  --screenshots DIR  also write a picture of each page as the road reaches it\n"
            "  --service URL      use the service at URL (its connectivity probe at the same host); the\n"
            "                     e-mail and password come from TAVRISK_EMAIL and TAVRISK_PASSWORD, or are\n"
-           "                     asked for on the terminal (the password is not shown)\n"
+           "                     asked for on the terminal (the password is not shown); an account with a\n"
+           "                     second factor takes its code from TAVRISK_CODE or asks for it (not shown),\n"
+           "                     by SMS or from the authenticator as TAVRISK_FACTOR says (sms, the default,\n"
+           "                     or authenticator)\n"
            "  --data-dir DIR     keep downloads in DIR (default: a fresh folder, removed at the end)\n";
 }
 
@@ -108,6 +115,48 @@ std::variant<DemoRequest, int> Parse(int argc, char** argv, std::ostream& out, s
         }
     }
     return request;
+}
+
+// Answers the second-factor page the sign-in opened: the factor TAVRISK_FACTOR names (SMS unless it says
+// otherwise), the code from TAVRISK_CODE or the terminal, typed and sent through the page's controls. None
+// when the code has been sent; otherwise why the road cannot go on.
+std::optional<std::string> PassSecondFactor(Support::DemoApp& app, const Support::DemoApp::Frame& frame,
+                                            const std::function<bool(LoginController::Pages)>& subPageIs,
+                                            std::ostream& out) {
+    const char* named = std::getenv("TAVRISK_FACTOR");
+    const std::string factor = named && *named ? named : "sms";
+    if (factor != "sms" && factor != "authenticator")
+        return "TAVRISK_FACTOR is \"" + factor + "\"; it must be sms or authenticator";
+    const bool sms = factor == "sms";
+    MainScene& main = app.main();
+    const Engine::Handle<IconButton> choice = sms ? main.smsChoice : main.authenticatorChoice;
+    const Engine::Handle<CustomInputField> input = sms ? main.smsCodeInput : main.authenticatorCodeInput;
+    const Engine::Handle<IconButton> submit = sms ? main.smsSubmit : main.authenticatorSubmit;
+    if (!choice || !input || !submit)
+        return std::string("the page offers no ") + (sms ? "SMS code" : "authenticator code");
+    out << "Second factor: " << (main.maskedNumberDisplay ? main.maskedNumberDisplay->text() : "")
+        << "\nChoosing the code " << (sms ? "by SMS" : "from the authenticator") << "\n";
+    const LoginController::Pages codePage =
+        sms ? LoginController::Pages::MFA_SMS : LoginController::Pages::MFA_APP;
+    if (!Support::DemoApp::Tap(frame, [&] { return choice->Click(); }))
+        return "the choice did not take the tap";
+    if (!Support::DemoApp::FramesUntil(frame, [&] { return subPageIs(codePage); }))
+        return sms ? "the SMS code could not be sent" : "the authenticator code page did not open";
+    const std::optional<std::string> code = FromEnvironmentOrAsk(
+        "TAVRISK_CODE", sms ? "Code sent by SMS: " : "Code from the authenticator: ", true);
+    if (!code || code->empty())
+        return std::string("no code given (set TAVRISK_CODE, or run on a terminal to be asked)");
+    if (!Support::DemoApp::Tap(frame, [&] { return input->Type(*code); }))
+        return "the code field did not take the code";
+    input->EndEdit();
+    frame();
+    // The page sends only a whole code and sends nothing otherwise.
+    if (input->text() != *code || input->textLength() != 6)
+        return std::string("the code must be 6 characters");
+    if (!Support::DemoApp::Tap(frame, [&] { return submit->Click(); }))
+        return "the submit button did not take the tap";
+    out << "Second factor: code sent\n";
+    return std::nullopt;
 }
 
 // One step of the road failed: says which, and gives the exit code.
@@ -188,11 +237,22 @@ int RunDemo(int argc, char** argv, std::ostream& out, std::ostream& err) {
                 return window->bodyText->text();
         return std::nullopt;
     };
-    if (!Support::DemoApp::FramesUntil(frame, [&] {
-            return (pageIs(MainPageController::MainPage::SCAN_LIBRARY) && !app.Rows().empty()) ||
-                   shownWindow().has_value();
-        }))
+    const auto libraryOrWindow = [&] {
+        return (pageIs(MainPageController::MainPage::SCAN_LIBRARY) && !app.Rows().empty()) ||
+               shownWindow().has_value();
+    };
+    const auto subPageIs = [&](LoginController::Pages page) {
+        return app.main().loginPages && app.main().loginPages->GetPageIndex() == static_cast<int>(page);
+    };
+    if (!Support::DemoApp::FramesUntil(
+            frame, [&] { return libraryOrWindow() || subPageIs(LoginController::Pages::MFA_REQUEST); }))
         return Failed(err, "the library did not open with scans");
+    if (!libraryOrWindow() && subPageIs(LoginController::Pages::MFA_REQUEST)) {
+        if (const std::optional<std::string> stop = PassSecondFactor(app, frame, subPageIs, out))
+            return Failed(err, "the sign-in stops at the second factor: " + *stop);
+        if (!Support::DemoApp::FramesUntil(frame, libraryOrWindow))
+            return Failed(err, "the library did not open with scans after the second factor");
+    }
     if (const std::optional<std::string> window = shownWindow();
         window && !pageIs(MainPageController::MainPage::SCAN_LIBRARY))
         return Failed(err, "the library did not open: \"" + *window + "\"");

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/ViewerSetup.h"
 #include "cli/ScanOpener.h"
 #include "engine/async/Dispatcher.h"
 #include "engine/core/Clock.h"
@@ -29,7 +30,6 @@
 #include "foundation/PopupMessage.h"
 #include "foundation/PopupMessageWindow.h"
 #include "foundation/PopupTemplates.h"
-#include "viewer/render/VolumeRayOffsets.h"
 #include "viewer/render/VolumeShaders.h"
 #include "viewer/scene/ViewerScene.h"
 #include "viewer/scene/ViewerTools.h"
@@ -112,11 +112,6 @@ bool ParseFractions(const std::string& text, std::size_t count, std::vector<floa
             return false;
         start = comma + 1;
     }
-}
-
-// Blue-noise jitter of the ray starts, so that the step pattern of the ray caster does not show as rings.
-std::shared_ptr<Engine::Texture2D> RayOffsetTexture() {
-    return VolumeRayOffsets::Texture();
 }
 
 // A number alone, within [min, max].
@@ -228,22 +223,9 @@ std::variant<ViewRequest, int> Parse(int argc, char** argv, std::ostream& out, s
     return request;
 }
 
-// The viewer's part of the scene with the values of this command: the 3D view in front of the volume, the
-// slice cameras on the rig, each camera drawing into a picture of the asked size, and the tools (crop box,
-// crosses, full-screen switch).
+// The viewer's part of the scene with the values of this command, set up as the app's viewer page sets it up.
 ViewerScene Build(Engine::Scene& scene, const ViewRequest& request, ViewerScene::Tools& tools) {
-    ViewerScene::Options options;
-    options.targetWidth = request.width;
-    options.targetHeight = request.height;
-    ViewerScene viewer = ViewerScene::Build(scene, options);
-    viewer.volume->SetRayOffset(RayOffsetTexture());
-    // The gestures keep the camera 2 from the volume's centre at the start: the field of view frames it.
-    viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(1));
-    viewer.viewCamera->SetBackgroundColor(Engine::Color(0.1f, 0.1f, 0.12f, 1));
-    for (const ViewerScene::Slice& slice : viewer.slices)
-        slice.camera->SetBackgroundColor(Engine::Color::black);
-    tools = viewer.BuildTools(scene);
-    return viewer;
+    return ViewerSetup::Build(scene, request.width, request.height, tools);
 }
 
 // Loads the scan and renders one frame of every view, framed on the volume; false when the scan did not load.
@@ -276,12 +258,7 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
     viewer.volume->SetValueRangeMin(request.window[0]);
     viewer.volume->SetValueRangeMax(request.window[1]);
 
-    // Frame the slices: half the volume's largest extent, with a margin.
-    const Vector3 scale = viewer.volumeObject->transform().localScale();
-    const float extent = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-    for (const ViewerScene::Slice& slice : viewer.slices)
-        slice.camera->SetOrthographicSize(0.6f * extent);
-    viewer.viewCamera->SetFieldOfView(ViewerTools::FieldOfView(extent));
+    ViewerSetup::FrameOnVolume(viewer);
     scene.RunFrame();
 
     // What was asked of the controls, through them as a touch would move them.

@@ -72,6 +72,7 @@ struct DemoService::State {
     std::string refreshToken;
     std::map<std::string, ScanPackageMaker::Package> packages;
     std::map<std::string, std::string> thumbnails;
+    int smsRequests = 0;
 
     bool Authorised(const Request& request) {
         std::lock_guard lock(mutex);
@@ -94,6 +95,15 @@ DemoService::DemoService() : DemoService(Options{}) {
 
 DemoService::DemoService(const Options& options)
     : options_(options), email_(kEmail), password_(RandomText(12)), state_(std::make_shared<State>()) {
+    if (options_.secondFactor) {
+        std::random_device device;
+        code_ = std::to_string(std::uniform_int_distribution<int>(100000, 999999)(device));
+    }
+}
+
+int DemoService::SmsRequests() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->smsRequests;
 }
 
 DemoService::~DemoService() {
@@ -150,12 +160,28 @@ void DemoService::AddRoutes() {
 
     server_.On("GET", kProbePath, Answer::Empty(204));
 
-    server_.On("POST", "/api/Me/AccessToken", [state, email, password](const Request& request) {
+    const std::string code = code_;
+    server_.On("POST", "/api/Me/AccessToken", [state, email, password, code](const Request& request) {
         const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
         if (!body.is_object() || body.value("Email", "") != email || body.value("Password", "") != password)
             return Answer::Text(400, "").WithHeader("access_attempts", "1");
+        if (!code.empty()) {
+            const nlohmann::json token = body.value("Token", nlohmann::json());
+            const int provider = body.value("TokenProvider", 0);
+            if (!token.is_string() || token.get<std::string>().empty() || provider == 0)
+                return Answer::Empty(204).WithHeader("phone_mask", "+44 **** ***789");
+            if (token.get<std::string>() != code || (provider != 1 && provider != 2))
+                return Answer::Text(400, "").WithHeader("access_attempts", "1");
+        }
         return state->Tokens();
     });
+    if (!code.empty()) {
+        server_.On("GET", "/api/MFA/SMS", [state](const Request&) {
+            std::lock_guard lock(state->mutex);
+            ++state->smsRequests;
+            return Answer::Empty(204);
+        });
+    }
     server_.On("POST", "/api/Me/RefreshToken", [state](const Request& request) {
         const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
         {

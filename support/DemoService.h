@@ -4,9 +4,9 @@
 // It answers the connectivity probe, the sign-in (the account's e-mail and password; a fresh access and
 // refresh token each time), the token refresh, the user record and its avatar, the scan list, the
 // thumbnail addresses, the download addresses with their keys, the scan information, and the packages and
-// thumbnails themselves, all at its own address, so nothing the app asks for leaves 127.0.0.1. Every call
-// for the signed-in user wants an access token it handed out; another gets 401. The password is made at
-// random when the service is made and never built in.
+// thumbnails themselves (and, for an account with a second factor, the SMS request), all at its own address,
+// so nothing the app asks for leaves 127.0.0.1. Every call for the signed-in user wants an access token it
+// handed out; another gets 401. The password is made at random when the service is made and never built in.
 //
 // The packages are sent in kPackageSegments pieces `packagePause` apart, so that a download shows its
 // progress. Thread-safe: the routes run on the stand-in's threads.
@@ -38,6 +38,9 @@ public:
         // Voxels along each axis of the largest scan.
         int scanSize = 96;
         std::chrono::milliseconds packagePause{40};
+        // The account asks for a second factor: a sign-in without a code is answered 204 with the masked
+        // phone number, and the code (made at random) is taken by SMS or from an authenticator alike.
+        bool secondFactor = false;
     };
 
     DemoService();
@@ -55,6 +58,10 @@ public:
     std::string ProbeAddress() const;
     const std::string& Email() const { return email_; }
     const std::string& Password() const { return password_; }
+    // The second factor's code; empty when the account asks for none.
+    const std::string& Code() const { return code_; }
+    // How many SMS codes were asked for.
+    int SmsRequests() const;
     // Newest first, as the library lays them out.
     const std::vector<DemoScan>& Scans() const { return scans_; }
 
@@ -67,6 +74,7 @@ private:
     Options options_;
     std::string email_;
     std::string password_;
+    std::string code_;
     std::vector<DemoScan> scans_;
     std::shared_ptr<State> state_;
     ServiceStandIn server_;

@@ -26,13 +26,17 @@ enum class StagedKind {
     MousePress,
     MouseRelease,
     KeyPress,
-    KeyRelease
+    KeyRepeat,
+    KeyRelease,
+    Scroll,
+    Text
 };
 
 struct Staged {
     StagedKind kind;
-    int id = 0;  // finger, button or key
-    Vector2 position;
+    int id = 0;        // finger, button or key
+    Vector2 position;  // or a scroll's delta
+    std::string text;
 };
 
 struct InputState {
@@ -45,11 +49,10 @@ struct InputState {
     Vector2 scroll;
     Vector2 axis;
     std::string text;
+    std::vector<InputEvent> events;
     // Staged for the next frame.
     std::vector<Staged> staged;
     std::vector<Staged> deferred;  // ends of touches that began in the frame they were staged for
-    std::string stagedText;
-    Vector2 stagedScroll;
 };
 
 InputState& State() {
@@ -76,7 +79,24 @@ Touch* FindActive(InputState& s, int fingerId) {
     return nullptr;
 }
 
+void Record(InputState& s, InputEvent::Kind kind, int id, const Vector2& position) {
+    InputEvent event;
+    event.kind = kind;
+    event.id = id;
+    event.position = position;
+    s.events.push_back(std::move(event));
+}
+
+void RecordKey(InputState& s, InputEvent::Kind kind, int key, bool repeat) {
+    InputEvent event;
+    event.kind = kind;
+    event.key = static_cast<KeyCode>(key);
+    event.repeat = repeat;
+    s.events.push_back(std::move(event));
+}
+
 void Apply(InputState& s, const Staged& e) {
+    using Kind = InputEvent::Kind;
     switch (e.kind) {
         case StagedKind::BeginTouch:
             if (FindActive(s, e.id)) {
@@ -85,6 +105,7 @@ void Apply(InputState& s, const Staged& e) {
                 return;
             }
             s.touches.push_back(Touch{e.id, e.position, Vector2::zero, TouchPhase::Began});
+            Record(s, Kind::TouchBegan, e.id, e.position);
             return;
         case StagedKind::MoveTouch:
             if (Touch* t = FindActive(s, e.id)) {
@@ -93,52 +114,82 @@ void Apply(InputState& s, const Staged& e) {
                     t->phase = TouchPhase::Moved;
                 }
                 t->position = e.position;
+                Record(s, Kind::TouchMoved, e.id, e.position);
             }
             return;
         case StagedKind::EndTouch:
         case StagedKind::CancelTouch:
             if (Touch* t = FindActive(s, e.id)) {
-                if (t->phase == TouchPhase::Began)
+                if (t->phase == TouchPhase::Began) {
                     s.deferred.push_back(e);
-                else
-                    t->phase = e.kind == StagedKind::EndTouch ? TouchPhase::Ended : TouchPhase::Canceled;
+                } else {
+                    const bool ended = e.kind == StagedKind::EndTouch;
+                    t->phase = ended ? TouchPhase::Ended : TouchPhase::Canceled;
+                    Record(s, ended ? Kind::TouchEnded : Kind::TouchCanceled, e.id, t->position);
+                }
             }
             return;
         case StagedKind::MouseMove:
             s.mousePosition = e.position;
             s.mousePresent = true;
+            Record(s, Kind::MouseMoved, 0, e.position);
             return;
         case StagedKind::MousePress:
             s.mousePresent = true;
             if (!s.held[e.id]) {
                 s.held[e.id] = true;
                 s.down[e.id] = true;
+                Record(s, Kind::MouseDown, e.id, s.mousePosition);
             }
             return;
         case StagedKind::MouseRelease:
             if (s.held[e.id]) {
                 s.held[e.id] = false;
                 s.up[e.id] = true;
+                Record(s, Kind::MouseUp, e.id, s.mousePosition);
             }
             return;
         case StagedKind::KeyPress:
-            if (!s.keyHeld[e.id]) {
-                s.keyHeld[e.id] = true;
-                s.keyDown[e.id] = true;
-            }
+        case StagedKind::KeyRepeat: {
+            const bool repeat = e.kind == StagedKind::KeyRepeat;
+            // A repeat counts only while its key is held; a second press of a held key not at all.
+            if (s.keyHeld[e.id] != repeat)
+                return;
+            s.keyHeld[e.id] = true;
+            s.keyDown[e.id] = true;
+            RecordKey(s, Kind::KeyDown, e.id, repeat);
             return;
+        }
         case StagedKind::KeyRelease:
             if (s.keyHeld[e.id]) {
                 s.keyHeld[e.id] = false;
                 s.keyUp[e.id] = true;
+                RecordKey(s, Kind::KeyUp, e.id, false);
             }
             return;
+        case StagedKind::Scroll: {
+            s.scroll += e.position;
+            InputEvent event;
+            event.kind = Kind::Scroll;
+            event.position = s.mousePosition;
+            event.delta = e.position;
+            s.events.push_back(std::move(event));
+            return;
+        }
+        case StagedKind::Text: {
+            s.text += e.text;
+            InputEvent event;
+            event.kind = Kind::Text;
+            event.text = e.text;
+            s.events.push_back(std::move(event));
+            return;
+        }
     }
 }
 
 void Stage(Staged e) {
     assert(Dispatcher::IsMainThread());
-    State().staged.push_back(e);
+    State().staged.push_back(std::move(e));
 }
 
 }  // namespace
@@ -158,6 +209,9 @@ void Input::BeginFrame() {
     s.up = {};
     s.keyDown = {};
     s.keyUp = {};
+    s.events.clear();
+    s.text.clear();
+    s.scroll = Vector2::zero;
     std::erase_if(s.touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });
@@ -173,10 +227,6 @@ void Input::BeginFrame() {
     s.staged.clear();
     for (const Staged& e : staged)
         Apply(s, e);
-    s.text = std::move(s.stagedText);
-    s.stagedText.clear();
-    s.scroll = s.stagedScroll;
-    s.stagedScroll = Vector2::zero;
 
     if (!s.touches.empty()) {
         // The mouse follows the first finger.
@@ -264,45 +314,51 @@ bool Input::anyKey() {
 const std::string& Input::inputString() {
     return State().text;
 }
+const std::vector<InputEvent>& Input::events() {
+    return State().events;
+}
 
 void Input::BeginTouch(int fingerId, const Vector2& position) {
-    Stage({StagedKind::BeginTouch, fingerId, position});
+    Stage({StagedKind::BeginTouch, fingerId, position, {}});
 }
 void Input::MoveTouch(int fingerId, const Vector2& position) {
-    Stage({StagedKind::MoveTouch, fingerId, position});
+    Stage({StagedKind::MoveTouch, fingerId, position, {}});
 }
 void Input::EndTouch(int fingerId) {
-    Stage({StagedKind::EndTouch, fingerId, {}});
+    Stage({StagedKind::EndTouch, fingerId, {}, {}});
 }
 void Input::CancelTouch(int fingerId) {
-    Stage({StagedKind::CancelTouch, fingerId, {}});
+    Stage({StagedKind::CancelTouch, fingerId, {}, {}});
 }
 void Input::SetMousePosition(const Vector2& position) {
-    Stage({StagedKind::MouseMove, 0, position});
+    Stage({StagedKind::MouseMove, 0, position, {}});
 }
 void Input::PressMouseButton(int button) {
     if (ValidButton(button))
-        Stage({StagedKind::MousePress, button, {}});
+        Stage({StagedKind::MousePress, button, {}, {}});
 }
 void Input::ReleaseMouseButton(int button) {
     if (ValidButton(button))
-        Stage({StagedKind::MouseRelease, button, {}});
+        Stage({StagedKind::MouseRelease, button, {}, {}});
 }
 void Input::Scroll(const Vector2& delta) {
-    assert(Dispatcher::IsMainThread());
-    State().stagedScroll += delta;
+    Stage({StagedKind::Scroll, 0, delta, {}});
 }
 void Input::PressKey(KeyCode key) {
     if (ValidKey(key))
-        Stage({StagedKind::KeyPress, static_cast<int>(key), {}});
+        Stage({StagedKind::KeyPress, static_cast<int>(key), {}, {}});
+}
+void Input::RepeatKey(KeyCode key) {
+    if (ValidKey(key))
+        Stage({StagedKind::KeyRepeat, static_cast<int>(key), {}, {}});
 }
 void Input::ReleaseKey(KeyCode key) {
     if (ValidKey(key))
-        Stage({StagedKind::KeyRelease, static_cast<int>(key), {}});
+        Stage({StagedKind::KeyRelease, static_cast<int>(key), {}, {}});
 }
 void Input::TypeText(std::string_view utf8) {
-    assert(Dispatcher::IsMainThread());
-    State().stagedText.append(utf8);
+    if (!utf8.empty())
+        Stage({StagedKind::Text, 0, {}, std::string(utf8)});
 }
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 // Input: the touches, pointer, scroll and keys of the current frame, scripted by tests and the command line,
-// read by components in their steps.
+// read by components in their steps, and the frame's changes one by one in their order (`events`), which the
+// event system hands on to the controls so that a click and the text typed around it keep their order.
 //
 // Scripts stage changes (a finger goes down, the mouse moves, a key is pressed) at any time; `BeginFrame`,
 // run at the start of the scene's input phase (`Input::Attach`), applies what was staged, so that a "Down" or
@@ -94,6 +95,35 @@ enum class KeyCode {
     Count
 };
 
+// One change of the input as it happened, in the order of its frame (see Input::events).
+struct InputEvent {
+    enum class Kind {
+        TouchBegan,
+        TouchMoved,
+        TouchEnded,
+        TouchCanceled,
+        MouseMoved,
+        MouseDown,
+        MouseUp,
+        Scroll,
+        KeyDown,
+        KeyUp,
+        Text
+    };
+    Kind kind = Kind::KeyDown;
+    // The finger or the mouse button.
+    int id = 0;
+    // Where the finger or the mouse stood (for a scroll, the mouse).
+    Vector2 position;
+    // A scroll's steps.
+    Vector2 delta;
+    KeyCode key = KeyCode::None;
+    // A key down that the window system repeats while the key is held.
+    bool repeat = false;
+    // Typed text (UTF-8).
+    std::string text;
+};
+
 class Input {
 public:
     // Sets the scene's input hook: BeginFrame, then the event system's reading of the pointers.
@@ -125,6 +155,11 @@ public:
     static bool anyKey();
     // Text typed this frame (UTF-8).
     static const std::string& inputString();
+    // Every change applied at this frame's start, in the order it was staged: each press, release, repeat,
+    // move, scroll and piece of text on its own (the per-frame reads above fold them). Touch ends deferred to
+    // the next frame come first in it; a change that had no effect (a second press of a held key, a move of
+    // a finger that is not down) is not there.
+    static const std::vector<InputEvent>& events();
 
     // ---- Scripting (applied at the next BeginFrame) ----
     static void BeginTouch(int fingerId, const Vector2& position);
@@ -137,6 +172,8 @@ public:
     // Added up over the staged changes; lasts one frame.
     static void Scroll(const Vector2& delta);
     static void PressKey(KeyCode key);
+    // The window system's repeat of a held key: another key down (GetKeyDown holds) for a key still held.
+    static void RepeatKey(KeyCode key);
     static void ReleaseKey(KeyCode key);
     static void TypeText(std::string_view utf8);
 };

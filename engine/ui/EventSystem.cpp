@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine {
@@ -37,6 +38,12 @@ void CollectHits(Transform& t, bool parentAllows, const Vector2& point, const Ev
                 hits.push_back(RaycastResult{object.GetHandle(), graphic, canvas, point});
             }
         }
+    }
+    // What a mask clips away is not there to hit either (rows scrolled out of a viewport).
+    if (const Handle<Mask> mask = object.GetComponent<Mask>(); mask && mask->isActiveAndEnabled()) {
+        const Handle<Graphic> shape = object.GetComponent<Graphic>();
+        if (shape && shape->isActiveAndEnabled() && !shape->IsRaycastHit(point, camera))
+            return;
     }
     for (int i = 0; i < t.childCount(); ++i) {
         if (Transform* child = t.GetChild(i).Get())
@@ -255,6 +262,21 @@ void EventSystem::PointerCancel(int pointerId) {
     pointers_.erase(pointerId);
 }
 
+void EventSystem::PointerScroll(int pointerId, const Vector2& position, const Vector2& delta) {
+    assert(Dispatcher::IsMainThread());
+    Pointer& p = Get(pointerId);
+    PointerEventData& data = p.data;
+    data.delta = position - data.position;
+    data.position = position;
+    data.pointerCurrentRaycast = Raycast(position);
+    UpdateHover(data, data.pointerCurrentRaycast.gameObject);
+    const Handle<SceneObject> handler =
+        GetEventHandler<IScrollHandler>(data.pointerCurrentRaycast.gameObject);
+    data.scrollDelta = delta;
+    Execute<IScrollHandler>(handler, [&](IScrollHandler& h) { h.OnScroll(data); });
+    data.scrollDelta = Vector2::zero;
+}
+
 Handle<SceneObject> EventSystem::Tap(const Vector2& screenPoint) {
     PointerDown(kScriptPointerId, screenPoint, true);
     const PointerEventData* data = pointer(kScriptPointerId);
@@ -300,53 +322,76 @@ void EventSystem::SelectNext(bool backwards) {
     SetSelectedGameObject(all[static_cast<std::size_t>(next)]->sceneObject().GetHandle());
 }
 
-void EventSystem::ProcessInput() {
+void EventSystem::KeyDown(KeyCode key, bool repeat) {
     assert(Dispatcher::IsMainThread());
-    if (Input::GetKeyDown(KeyCode::Tab))
-        SelectNext(Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift));
-    if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter))
-        Submit();
+    const Handle<SceneObject> target = selected_;
     static constexpr std::pair<KeyCode, MoveDirection> kArrows[] = {
         {KeyCode::LeftArrow, MoveDirection::Left},
         {KeyCode::UpArrow, MoveDirection::Up},
         {KeyCode::RightArrow, MoveDirection::Right},
         {KeyCode::DownArrow, MoveDirection::Down}};
-    for (const auto& [key, direction] : kArrows) {
-        if (Input::GetKeyDown(key))
+    if (key == KeyCode::Tab)
+        SelectNext(Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift));
+    else if (key == KeyCode::Return || key == KeyCode::KeypadEnter)
+        Submit();
+    for (const auto& [arrow, direction] : kArrows) {
+        if (key == arrow)
             Move(direction);
     }
-    const std::vector<Touch> touches = Input::touches();
-    if (!touches.empty()) {
-        for (const Touch& t : touches) {
-            switch (t.phase) {
-                case TouchPhase::Began:
-                    PointerDown(t.fingerId, t.position, true);
-                    break;
-                case TouchPhase::Moved:
-                    PointerMove(t.fingerId, t.position, true);
-                    break;
-                case TouchPhase::Stationary:
-                    break;
-                case TouchPhase::Ended:
-                    PointerUp(t.fingerId, t.position, true);
-                    break;
-                case TouchPhase::Canceled:
-                    PointerCancel(t.fingerId);
-                    break;
-            }
+    KeyEventData data;
+    data.key = key;
+    data.repeat = repeat;
+    Execute<IKeyDownHandler>(target, [&](IKeyDownHandler& h) { h.OnKeyDown(data); });
+}
+
+void EventSystem::TextInput(const std::string& text) {
+    assert(Dispatcher::IsMainThread());
+    Execute<ITextInputHandler>(selected_, [&](ITextInputHandler& h) { h.OnTextInput(text); });
+}
+
+void EventSystem::ProcessInput() {
+    assert(Dispatcher::IsMainThread());
+    using Kind = InputEvent::Kind;
+    // A copy: handlers may script input for the next frame.
+    const std::vector<InputEvent> events = Input::events();
+    for (const InputEvent& e : events) {
+        switch (e.kind) {
+            case Kind::TouchBegan:
+                PointerDown(e.id, e.position, true);
+                break;
+            case Kind::TouchMoved:
+                PointerMove(e.id, e.position, true);
+                break;
+            case Kind::TouchEnded:
+                PointerUp(e.id, e.position, true);
+                break;
+            case Kind::TouchCanceled:
+                PointerCancel(e.id);
+                break;
+            case Kind::MouseMoved:
+                PointerMove(kMousePointerId, e.position, false);
+                break;
+            case Kind::MouseDown:
+                if (e.id == 0)
+                    PointerDown(kMousePointerId, e.position, false);
+                break;
+            case Kind::MouseUp:
+                if (e.id == 0)
+                    PointerUp(kMousePointerId, e.position, false);
+                break;
+            case Kind::Scroll:
+                PointerScroll(kMousePointerId, e.position, e.delta);
+                break;
+            case Kind::KeyDown:
+                KeyDown(e.key, e.repeat);
+                break;
+            case Kind::KeyUp:
+                break;
+            case Kind::Text:
+                TextInput(e.text);
+                break;
         }
-        return;
     }
-    if (!Input::mousePresent())
-        return;
-    const Vector2 position = Input::mousePosition();
-    const PointerEventData* data = pointer(kMousePointerId);
-    if (!data || !(data->position == position))
-        PointerMove(kMousePointerId, position, false);
-    if (Input::GetMouseButtonDown(0))
-        PointerDown(kMousePointerId, position, false);
-    if (Input::GetMouseButtonUp(0))
-        PointerUp(kMousePointerId, position, false);
 }
 
 void EventSystem::SetSelectedGameObject(const Handle<SceneObject>& object) {

@@ -21,10 +21,12 @@
 
 #include <exception>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/Handle.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/math/Vector2.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventCamera.h"
@@ -65,6 +67,8 @@ struct PointerEventData : BaseEventData {
     bool dragging = false;
     bool useDragThreshold = true;
     int clickCount = 0;
+    // The wheel's steps of a scroll event (y up: positive shows what is above).
+    Vector2 scrollDelta;
 
     // The cameras of the canvases under the pointer now and at the press (none for overlay canvases).
     EventCamera* enterEventCamera() const;
@@ -106,6 +110,25 @@ struct IDragHandler {
 struct IEndDragHandler {
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& eventData) = 0;
+};
+// A key going down (or repeating while held) and typed text, for the selected object.
+struct KeyEventData : BaseEventData {
+    KeyCode key = KeyCode::None;
+    bool repeat = false;
+};
+struct IKeyDownHandler {
+    virtual ~IKeyDownHandler() = default;
+    virtual void OnKeyDown(KeyEventData& eventData) = 0;
+};
+struct ITextInputHandler {
+    virtual ~ITextInputHandler() = default;
+    // UTF-8, as the window system delivered it.
+    virtual void OnTextInput(const std::string& text) = 0;
+};
+
+struct IScrollHandler {
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& eventData) = 0;
 };
 // The keyboard's (or a controller's) moves between and within controls.
 enum class MoveDirection { Left, Up, Right, Down, None };
@@ -155,6 +178,8 @@ public:
     void PointerUp(int pointerId, const Vector2& position, bool touch);
     // Ends a press without a click (a cancelled touch).
     void PointerCancel(int pointerId);
+    // Wheel steps with the pointer at `position`: to the nearest scroll handler at or above what is there.
+    void PointerScroll(int pointerId, const Vector2& position, const Vector2& delta);
     // The state of a pointer now, or nullptr when it has none.
     const PointerEventData* pointer(int pointerId) const;
 
@@ -164,10 +189,15 @@ public:
     // Press at `from`, `steps` moves along the straight line to `to` (at least one), release at `to`.
     void DragPath(const Vector2& from, const Vector2& to, int steps);
 
-    // Reads Input for this frame: the keys (Tab moves the selection to the next control, Shift+Tab to the
-    // previous one; Return and the keypad's Enter submit the selection; the arrows move it), then touches
-    // when there are any, the mouse otherwise. Run by the input phase.
+    // Hands on this frame's input events (Input::events) one by one in the order they happened: touches and
+    // the mouse as pointers, the wheel as scroll events, keys and text as below. Run by the input phase.
     void ProcessInput();
+    // A key down (pressed or repeated): Tab moves the selection to the next control, Shift+Tab to the
+    // previous one; Return and the keypad's Enter submit the selection; the arrows move it; then the key goes
+    // to the key handlers of what was selected when it came.
+    void KeyDown(KeyCode key, bool repeat = false);
+    // Typed text to the selected object's text handlers.
+    void TextInput(const std::string& text);
 
     // ---- Keyboard ----
     // A move to the selected object's move handlers.

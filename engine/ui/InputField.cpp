@@ -343,23 +343,38 @@ void InputField::OnDisable() {
 }
 
 void InputField::OnUpdate() {
-    if (!focused_)
-        return;
-    if (!IsInteractable()) {
+    if (focused_ && !IsInteractable())
         EndEdit();
+}
+
+void InputField::OnKeyDown(KeyEventData& eventData) {
+    if (!focused_ || !IsInteractable())
         return;
+    switch (eventData.key) {
+        case KeyCode::Backspace:
+            ProcessCharacter('\b');
+            break;
+        case KeyCode::Return:
+        case KeyCode::KeypadEnter:
+            ProcessCharacter('\n');
+            break;
+        case KeyCode::Escape:
+            EndEdit();
+            break;
+        default:
+            return;
     }
-    for (char32_t c : Decode(Input::inputString())) {
+    eventData.used = true;
+}
+
+void InputField::OnTextInput(const std::string& text) {
+    if (!focused_ || !IsInteractable())
+        return;
+    for (char32_t c : Decode(text)) {
         ProcessCharacter(c);
         if (!focused_)
             return;
     }
-    if (Input::GetKeyDown(KeyCode::Backspace))
-        ProcessCharacter('\b');
-    if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter))
-        ProcessCharacter('\n');
-    if (Input::GetKeyDown(KeyCode::Escape))
-        EndEdit();
 }
 
 }  // namespace Engine

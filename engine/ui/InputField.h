@@ -5,12 +5,12 @@
 // UTF-8 is read as U+FFFD. `contentType` decides which characters are accepted (typed or set) and whether the
 // label shows the text or one '*' per character.
 //
-// Editing: a press selects the field and starts editing (`isFocused`); while focused, the characters typed
-// this frame (Input::inputString) are appended, Backspace removes the last character, Return ends editing,
-// as does losing the selection. `onValueChanged` is raised after every change of the text (once per typed
-// character), `onEndEdit` with the text when editing ends. Setting the text while editing or not raises
-// `onValueChanged` when it changes; `SetTextWithoutNotify` does not. A field that is not interactable cannot
-// be focused, and switching `interactable` off ends editing.
+// Editing: a press selects the field and starts editing (`isFocused`); while focused, the text typed (as the
+// event system hands it on, in its order among the clicks) is appended, each Backspace (pressed or repeated)
+// removes the last character, Return ends editing, as does losing the selection. `onValueChanged` is raised
+// after every change of the text (once per typed character), `onEndEdit` with the text when editing ends.
+// Setting the text while editing or not raises `onValueChanged` when it changes; `SetTextWithoutNotify` does
+// not. A field that is not interactable cannot be focused, and switching `interactable` off ends editing.
 //
 // `Type(text)` is the programmatic user: it taps the field (through the event system, like a touch) unless it
 // is already focused, then feeds each character through the keystroke path ('\b' erases, '\n' submits);
@@ -45,7 +45,7 @@ private:
     Handle<Text> label_;
 };
 
-class InputField : public Selectable {
+class InputField : public Selectable, public IKeyDownHandler, public ITextInputHandler {
 public:
     enum class ContentType {
         Standard,
@@ -102,6 +102,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnUpdate() override;
+    // Backspace erases (each press and each repeat), Return and Enter end editing, Escape drops the field.
+    void OnKeyDown(KeyEventData& eventData) override;
+    void OnTextInput(const std::string& text) override;
 
 private:
     void SetText(std::string_view text, bool notify);

@@ -18,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/math/Vector2.h"
 #include "engine/ui/Canvas.h"
+#include "engine/window/Cursor.h"
 
 namespace Engine {
 namespace {
@@ -104,6 +105,9 @@ struct Window::State {
     bool ctrlHeld = false;
     // Real fingers by SDL's id, as the smallest free small ids.
     std::map<SDL_FingerID, int> fingers;
+    // The system cursors, made on first use, and the shape shown.
+    std::map<CursorShape, SDL_Cursor*> cursors;
+    CursorShape shownCursor = CursorShape::Default;
     struct Pinch {
         bool active = false;
         Vector2 centre;
@@ -187,6 +191,8 @@ Window::~Window() {
     // GL objects that outlive the window must not call into its context.
     GraphicsContext::Lose("The window's graphics context was closed");
     SDL_StopTextInput();
+    for (const auto& [shape, cursor] : s.cursors)
+        SDL_FreeCursor(cursor);
     if (s.context)
         SDL_GL_DeleteContext(s.context);
     if (s.window)
@@ -281,6 +287,10 @@ void Window::PumpEvents(Scene& scene) {
                     s.pinch.idleFrames = 0;
                     wheel = true;
                 } else {
+                    // Where the pointer stands, for what the wheel scrolls.
+                    Input::SetMousePosition(s.ToPixels(static_cast<float>(e.wheel.mouseX),
+                                                       static_cast<float>(e.wheel.mouseY), density_,
+                                                       pixelHeight_));
                     Input::Scroll(Vector2(dx, dy));
                 }
                 break;
@@ -309,12 +319,13 @@ void Window::PumpEvents(Scene& scene) {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                if (e.key.repeat)
-                    break;
                 const KeyCode key = KeyOf(e.key.keysym.sym);
                 if (key == KeyCode::None)
                     break;
-                if (e.type == SDL_KEYDOWN)
+                // A held key repeats at the window system's rate, as in any text field.
+                if (e.type == SDL_KEYDOWN && e.key.repeat)
+                    Input::RepeatKey(key);
+                else if (e.type == SDL_KEYDOWN)
                     Input::PressKey(key);
                 else
                     Input::ReleaseKey(key);
@@ -354,8 +365,23 @@ bool Window::RunFrame(Scene& scene) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     scene.RunFrame();
+    ShowCursor();
     Present();
     return true;
+}
+
+void Window::ShowCursor() {
+    State& s = *state_;
+    const CursorShape shape = Cursor::current();
+    if (shape == s.shownCursor)
+        return;
+    SDL_Cursor*& cursor = s.cursors[shape];
+    if (!cursor)
+        cursor = SDL_CreateSystemCursor(shape == CursorShape::Move ? SDL_SYSTEM_CURSOR_SIZEALL
+                                                                   : SDL_SYSTEM_CURSOR_ARROW);
+    if (cursor)
+        SDL_SetCursor(cursor);
+    s.shownCursor = shape;
 }
 
 void Window::Present() {

@@ -10,8 +10,9 @@
 // One frame (`RunFrame`): the window's events go into Input (staged for the scene's input phase, which
 // `Input::Attach` feeds to the event system), the screen target is cleared, the scene runs its frame
 // (cameras, then the canvas pass of `CanvasRenderer::Attach`), and the screen target is copied to the
-// window and shown. `Run` repeats it at the display's rate until the window is closed; closing ends the
-// loop, and destroying the Window lets the graphics context go (GraphicsContext::Lose).
+// window and shown, with the pointer in the shape Cursor holds. `Run` repeats it at the display's rate until
+// the window is closed; closing ends the loop, and destroying the Window lets the graphics context go
+// (GraphicsContext::Lose).
 //
 // Events into Input: mouse buttons, position and wheel (the pointer axes); touch fingers as touches with
 // their phases and small ids; Ctrl + wheel as a two-finger pinch about the pointer (for desktops without a
@@ -71,6 +72,8 @@ private:
     void PumpEvents(Scene& scene);
     void UpdateSize();
     void Present();
+    // Shows the shape Cursor holds when it changed.
+    void ShowCursor();
 
     std::unique_ptr<State> state_;
     bool closeRequested_ = false;

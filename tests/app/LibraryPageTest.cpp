@@ -99,13 +99,15 @@ protected:
                 const Rect c = ScreenRect(card);
                 EXPECT_TRUE(Inside(c, strip)) << "card " << i << " leaves the strip";
                 EXPECT_TRUE(Apart(c, stripTitle)) << "card " << i << " covers the strip's title";
-                for (const Rect& other : cards)
+                for (const Rect& other : cards) {
                     EXPECT_TRUE(Apart(c, other)) << "two cards overlap";
+                }
                 const auto entry = card.sceneObject().GetComponent<Tavrisk::RecentScanItem>();
                 ASSERT_TRUE(entry);
-                if (entry->progressBar->sceneObject().activeInHierarchy())
+                if (entry->progressBar->sceneObject().activeInHierarchy()) {
                     EXPECT_TRUE(Inside(ScreenRect(entry->progressBar->transform()), c))
                         << "the mirror bar leaves its card";
+                }
                 cards.push_back(c);
                 boxes.push_back(c);
             }

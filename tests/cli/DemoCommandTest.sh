@@ -7,7 +7,8 @@ set -u
 tavrisk=$1
 work=$(mktemp -d)
 store=0
-trap '[ "$store" -gt 0 ] && kill "$store" 2>/dev/null; rm -rf "$work"' EXIT
+store2=0
+trap '[ "$store" -gt 0 ] && kill "$store" 2>/dev/null; [ "$store2" -gt 0 ] && kill "$store2" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/data"
 fail() { echo "FAIL: $*"; [ -f "$work/out.txt" ] && cat "$work/out.txt" "$work/err.txt"; exit 1; }
 
@@ -60,4 +61,36 @@ TAVRISK_EMAIL="$email" TAVRISK_PASSWORD="wrong" \
   "$tavrisk" demo --service "$url" --out "$work/refused" > "$work/out.txt" 2> "$work/err.txt" < /dev/null \
   && fail "a wrong password was accepted"
 grep -q "the library did not open: \"Invalid Credentials\"" "$work/err.txt" || fail "the refused sign-in was not named"
+
+# An account with a second factor: the code by SMS (the default), from TAVRISK_CODE.
+"$tavrisk" demo-store --second-factor > "$work/store2.txt" 2> "$work/store2-err.txt" &
+store2=$!
+for _ in $(seq 1 200); do [ "$(wc -l < "$work/store2.txt")" -ge 4 ] && break; sleep 0.05; done
+[ "$(wc -l < "$work/store2.txt")" -ge 4 ] || fail "the demo store with a second factor did not start"
+url2=$(sed -n 1p "$work/store2.txt")
+code=$(sed -n 4p "$work/store2.txt")
+TAVRISK_EMAIL="$email" TAVRISK_PASSWORD="$(sed -n 3p "$work/store2.txt")" TAVRISK_CODE="$code" \
+  "$tavrisk" demo --service "$url2" --out "$work/second" > "$work/out.txt" 2> "$work/err.txt" < /dev/null \
+  || fail "demo --service through a second factor by SMS"
+pictures_ok "$work/second"
+grep -q "Choosing the code by SMS" "$work/out.txt" || fail "the SMS factor was not chosen"
+grep -q "Second factor: code sent" "$work/out.txt" || fail "the code was not sent"
+if grep -qF -- "$code" "$work/out.txt" "$work/err.txt"; then fail "a line holds the code"; fi
+
+# The same account without a code to give: the road says where it stopped.
+TAVRISK_EMAIL="$email" TAVRISK_PASSWORD="$(sed -n 3p "$work/store2.txt")" \
+  "$tavrisk" demo --service "$url2" --out "$work/nocode" > "$work/out.txt" 2> "$work/err.txt" < /dev/null \
+  && fail "a sign-in without its code went on"
+grep -q "the sign-in stops at the second factor: no code given" "$work/err.txt" \
+  || fail "the missing code was not named"
+# A wrong code is refused by the service, and said so.
+TAVRISK_EMAIL="$email" TAVRISK_PASSWORD="$(sed -n 3p "$work/store2.txt")" TAVRISK_CODE="000000" \
+  "$tavrisk" demo --service "$url2" --out "$work/badcode" > "$work/out.txt" 2> "$work/err.txt" < /dev/null \
+  && fail "a wrong code was accepted"
+grep -q "the library did not open: \"Invalid Credentials\"" "$work/err.txt" || fail "the refused code was not named"
+# A factor the road does not know.
+TAVRISK_EMAIL="$email" TAVRISK_PASSWORD="$(sed -n 3p "$work/store2.txt")" TAVRISK_CODE="$code" \
+  TAVRISK_FACTOR=letter "$tavrisk" demo --service "$url2" --out "$work/badfactor" > "$work/out.txt" \
+  2> "$work/err.txt" < /dev/null && fail "an unknown factor went on"
+grep -q "TAVRISK_FACTOR" "$work/err.txt" || fail "the unknown factor was not named"
 echo "ok"

@@ -112,6 +112,59 @@ TEST_F(InputFieldTest, KeyboardInputReachesTheFocusedField) {
     EXPECT_EQ(field->text(), "x");
 }
 
+// Typing then clicking another field within one frame: each character lands in the field that was selected
+// when it was typed (the e-mail's last letter must not go into the password field, nor the other way round).
+TEST_F(InputFieldTest, TextAndClicksOfOneFrameReachTheFieldsInTheirOrder) {
+    Input::Attach(scene());
+    Handle<InputField> second = MakeControl<InputField>("second", Vector2(100, 300), Vector2(300, 40));
+    second->SetContentType(InputField::ContentType::Password);
+    auto click = [](const Vector2& at) {
+        Input::SetMousePosition(at);
+        Input::PressMouseButton(0);
+        Input::ReleaseMouseButton(0);
+    };
+    click(Vector2(150, 120));
+    Step();
+    ASSERT_TRUE(field->isFocused());
+
+    Input::TypeText("a@b.c");
+    click(Vector2(150, 320));
+    Input::TypeText("pw");
+    click(Vector2(150, 120));
+    Input::TypeText("d");
+    Step();
+    EXPECT_EQ(field->text(), "a@b.cd");
+    EXPECT_EQ(second->text(), "pw");
+    EXPECT_EQ(endEdits, (std::vector<std::string>{"a@b.c"}));
+}
+
+TEST_F(InputFieldTest, EveryBackspaceCountsPressedOrRepeated) {
+    Input::Attach(scene());
+    ASSERT_TRUE(field->Type("abcdefghij"));
+    // Three presses within one frame erase three characters.
+    for (int i = 0; i < 3; ++i) {
+        Input::PressKey(KeyCode::Backspace);
+        Input::ReleaseKey(KeyCode::Backspace);
+    }
+    Step();
+    EXPECT_EQ(field->text(), "abcdefg");
+    // A held key: its press, then the window system's repeats, one or two a frame.
+    Input::PressKey(KeyCode::Backspace);
+    Step();
+    Input::RepeatKey(KeyCode::Backspace);
+    Input::RepeatKey(KeyCode::Backspace);
+    Step();
+    Step();  // held, no repeat this frame
+    Input::RepeatKey(KeyCode::Backspace);
+    Step();
+    EXPECT_EQ(field->text(), "abc");
+    // A repeat that arrives after the release is stale: nothing.
+    Input::ReleaseKey(KeyCode::Backspace);
+    Input::RepeatKey(KeyCode::Backspace);
+    Step();
+    EXPECT_EQ(field->text(), "abc");
+}
+
 struct ContentCase {
     InputField::ContentType type;
     std::string typed;

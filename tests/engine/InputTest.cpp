@@ -57,6 +57,37 @@ TEST_F(InputTest, DownAndUpHoldForExactlyOneFrame) {
     EXPECT_FALSE(Input::GetMouseButtonDown(7));  // no such button
 }
 
+TEST_F(InputTest, TheFrameKeepsEachChangeInItsOrder) {
+    using Kind = InputEvent::Kind;
+    Input::TypeText("a");
+    Input::SetMousePosition(Vector2(5, 6));
+    Input::PressMouseButton(0);
+    Input::PressKey(KeyCode::Space);
+    Input::PressKey(KeyCode::Space);  // already held: no second press
+    Input::RepeatKey(KeyCode::Space);
+    Input::ReleaseKey(KeyCode::Space);
+    Input::RepeatKey(KeyCode::A);  // not held: no repeat
+    Input::Scroll(Vector2(0, -1));
+    Input::TypeText("b");
+    Input::ReleaseMouseButton(0);
+    Step();
+    std::vector<Kind> kinds;
+    for (const InputEvent& e : Input::events())
+        kinds.push_back(e.kind);
+    EXPECT_EQ(kinds,
+              (std::vector<Kind>{Kind::Text, Kind::MouseMoved, Kind::MouseDown, Kind::KeyDown, Kind::KeyDown,
+                                 Kind::KeyUp, Kind::Scroll, Kind::Text, Kind::MouseUp}));
+    ASSERT_EQ(Input::events().size(), kinds.size());
+    EXPECT_FALSE(Input::events()[3].repeat);
+    EXPECT_TRUE(Input::events()[4].repeat);
+    EXPECT_EQ(Input::events()[6].position, Vector2(5, 6));
+    EXPECT_EQ(Input::inputString(), "ab");
+    EXPECT_EQ(Input::mouseScrollDelta(), Vector2(0, -1));
+    Step();
+    EXPECT_TRUE(Input::events().empty());
+    EXPECT_EQ(Input::inputString(), "");
+}
+
 TEST_F(InputTest, MouseAxesAreThePointerMovementOfTheFrame) {
     Input::SetMousePosition(Vector2(100, 100));
     Step();

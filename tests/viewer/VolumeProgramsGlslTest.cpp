@@ -32,9 +32,10 @@ struct Variant {
 // program in every combination the renderers can leave on.
 std::vector<Variant> AllVariants() {
     std::vector<Variant> variants;
-    for (const char* name : {VolumeShaders::RayCast, VolumeShaders::RayIntersect, VolumeShaders::BlendVolume,
-                             VolumeShaders::VolumePlaceholder, VolumeShaders::OpaqueDepth,
-                             VolumeShaders::CullingDepthFront, VolumeShaders::CullingDepthBack}) {
+    for (const char* name :
+         {VolumeShaders::RayCast, VolumeShaders::RayIntersect, VolumeShaders::BlendVolume,
+          VolumeShaders::VolumePlaceholder, VolumeShaders::OpaqueDepth, VolumeShaders::CullingDepthFront,
+          VolumeShaders::CullingDepthBack, VolumeShaders::BrickRanges}) {
         const ShaderPart& part = Shader::Find(name)->part(0);
         variants.push_back({std::string(name) + " vertex", "vert", Shader::VariantSource(part.vertex, {})});
         variants.push_back(
@@ -81,7 +82,7 @@ protected:
 
 TEST_P(VolumeProgramsGlslTest, EveryVariantPassesTheValidatorForGlslEs32) {
     const std::vector<Variant> variants = AllVariants();
-    ASSERT_EQ(variants.size(), 14u + 756u + 96u + 21u);
+    ASSERT_EQ(variants.size(), 16u + 756u + 96u + 21u);
     const Testing::TempFolder folder;
     std::vector<std::string> files;
     std::vector<const Variant*> written;

@@ -5,9 +5,12 @@
 // grey level (a flat reference patch has a deviation near 0, which no rounding of the blend could keep).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
 #include "viewer/render/VolumeRayOffsets.h"
+#include "viewer/render/VolumeRenderer.h"
 #include "viewer/render/VolumeShaders.h"
 #include "viewer/scene/ViewerScene.h"
 #include "viewer/volume/VolumeComponent.h"
@@ -118,6 +122,102 @@ TEST_P(VolumeQualityTest, TheDefaultSampleCountShowsWhatOneSamplePerVoxelShows) 
 INSTANTIATE_TEST_SUITE_P(Phantoms, VolumeQualityTest,
                          ::testing::Values(PhantomShapes::Kind::Head, PhantomShapes::Kind::Sphere),
                          [](const auto& info) { return std::string(PhantomShapes::Name(info.param)); });
+
+// The renderer's defaults against one sample per voxel without leaping on 256^3 scenes: the render
+// benchmark's two (a thin slab behind a sphere, a soft-edged sphere, both through a transfer function that
+// hides the box) and the head phantom in grey. Compared where the reference shows the volume (it differs
+// from the background), in grey levels: on average within 2, and 99 % of those pixels within 16, so that
+// neither a slab's grain nor a stair-stepped silhouette passes.
+struct DefaultsScene {
+    const char* name;
+    std::function<float(float, float, float)> value;
+    bool throughTransferFunction;
+};
+
+class VolumeDefaultsPictureTest : public Engine::Testing::SceneFixture,
+                                  public ::testing::WithParamInterface<DefaultsScene> {
+protected:
+    static constexpr int kSceneVoxels = 256;
+
+    void SetUp() override {
+        SceneFixture::SetUp();
+        TAVRISK_REQUIRE_GL();
+        VolumeShaders::Register();
+        ViewerScene::Options options;
+        options.withLoader = false;
+        options.sliceViews = {};
+        options.targetWidth = options.targetHeight = kSide;
+        viewer_ = ViewerScene::Build(scene(), options);
+        viewer_.viewObject->transform().SetPosition({0, 0, -2.6f});
+        viewer_.viewCamera->SetFieldOfView(40);
+        viewer_.viewCamera->SetBackgroundColor(Color(0.1f, 0.1f, 0.12f, 1));
+        Step();
+
+        VolumeComponent& volume = *viewer_.volume;
+        volume.SetDataChannelWeight(Color(1, 0, 0, 0));
+        volume.SetData(Tavrisk::Testing::MakeVolume(kSceneVoxels, GetParam().value));
+        if (GetParam().throughTransferFunction) {
+            volume.SetValueRangeMin(Tavrisk::Testing::kSceneWindowMin);
+            volume.SetValueRangeMax(Tavrisk::Testing::kSceneWindowMax);
+            volume.SetCutValueRangeMin(Tavrisk::Testing::kSceneWindowMin);
+            volume.SetCutValueRangeMax(Tavrisk::Testing::kSceneWindowMax);
+            volume.SetTfData(Tavrisk::Testing::SceneTransferFunction());
+            volume.SetTfDataBlendMode(VolumeBlendMode::Replace);
+        }
+        volume.SetRayOffset(VolumeRayOffsets::Texture());
+        ASSERT_TRUE(volume.activate());
+        viewer_.FollowScanOrientation();
+    }
+
+    std::vector<double> Picture(int maxSamples, float leap, const std::string& name) {
+        viewer_.volume->SetMaxSamples(maxSamples);
+        viewer_.volumeRenderer->SetLeap(leap);
+        Step();
+        if (const char* folder = std::getenv("TAVRISK_TEST_PICTURES"))
+            viewer_.viewTarget->WritePNG(std::filesystem::path(folder) /
+                                         (std::string(GetParam().name) + "-" + name + ".png"));
+        return Greys(*viewer_.viewTarget->ReadPixels());
+    }
+
+    ViewerScene viewer_;
+};
+
+TEST_P(VolumeDefaultsPictureTest, TheDefaultsShowWhatOneSamplePerVoxelShowsInsideTheObject) {
+    const int defaultSamples = viewer_.volume->maxSamples();
+    const float defaultLeap = viewer_.volumeRenderer->leap();
+    const std::vector<double> defaults = Picture(defaultSamples, defaultLeap, "defaults");
+    const std::vector<double> reference =
+        Picture(static_cast<int>(std::ceil(std::sqrt(3.0) * kSceneVoxels)), 1, "one-sample-per-voxel");
+    const double background = reference.front();  // a corner, outside the box
+    std::vector<double> differences;
+    for (std::size_t i = 0; i < reference.size(); ++i)
+        if (std::abs(reference[i] - background) > 1.0)
+            differences.push_back(std::abs(defaults[i] - reference[i]));
+    ASSERT_GT(differences.size(), reference.size() / 16) << "the object must cover part of the picture";
+    double sum = 0;
+    for (double d : differences)
+        sum += d;
+    std::sort(differences.begin(), differences.end());
+    const double mean = sum / static_cast<double>(differences.size());
+    const double p99 = differences[differences.size() * 99 / 100];
+    std::printf("%s inside the object (%zu pixels): mean difference %.2f, p99 %.1f\n", GetParam().name,
+                differences.size(), mean, p99);
+    EXPECT_LE(mean, 2.0);
+    EXPECT_LE(p99, 16.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, VolumeDefaultsPictureTest,
+    ::testing::Values(DefaultsScene{"SphereInBox", Tavrisk::Testing::SphereInBoxValue, true},
+                      DefaultsScene{"SoftSphere", Tavrisk::Testing::SoftSphereValue, true},
+                      DefaultsScene{"Head",
+                                    [](float x, float y, float z) {
+                                        const auto voxel = [](float f) { return static_cast<int>(f * 256); };
+                                        return PhantomShapes::Value(PhantomShapes::Kind::Head, 256, voxel(x),
+                                                                    voxel(y), voxel(z));
+                                    },
+                                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Tavrisk

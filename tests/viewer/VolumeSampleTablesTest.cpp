@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
+#include "viewer/render/VolumeBrickMap.h"
 #include "viewer/render/VolumeRayOffsets.h"
 #include "viewer/render/VolumeRenderer.h"
 #include "viewer/render/VolumeSampleTables.h"
@@ -120,6 +124,31 @@ TEST(VolumeSampleTablesTest, ZerosShowOnlyInsideTheCutWithAnOpacity) {
     EXPECT_FALSE(VolumeSampleTables::ZeroShows(painted));
 }
 
+// Chessboard steps to the nearest visible brick, against a search over all pairs: two visible bricks in
+// opposite corners of a 5 x 4 x 3 grid, and a grid with none (the largest distance everywhere).
+TEST(VolumeBrickMapTest, DistancesAreChessboardStepsToTheNearestVisibleBrick) {
+    const int gx = 5, gy = 4, gz = 3;
+    const auto at = [&](int x, int y, int z) { return static_cast<std::size_t>((z * gy + y) * gx + x); };
+    std::vector<bool> visible(static_cast<std::size_t>(gx * gy * gz), false);
+    visible[at(1, 0, 0)] = true;
+    visible[at(4, 3, 2)] = true;
+    const std::vector<std::uint8_t> d = VolumeBrickMap::Distances(visible, gx, gy, gz);
+    for (int z = 0; z < gz; ++z)
+        for (int y = 0; y < gy; ++y)
+            for (int x = 0; x < gx; ++x) {
+                int nearest = VolumeBrickMap::kMaxDistance;
+                for (int vz = 0; vz < gz; ++vz)
+                    for (int vy = 0; vy < gy; ++vy)
+                        for (int vx = 0; vx < gx; ++vx)
+                            if (visible[at(vx, vy, vz)])
+                                nearest = std::min(nearest, std::max({std::abs(x - vx), std::abs(y - vy),
+                                                                      std::abs(z - vz)}));
+                EXPECT_EQ(d[at(x, y, z)], nearest) << x << ", " << y << ", " << z;
+            }
+    const std::vector<std::uint8_t> none = VolumeBrickMap::Distances(std::vector<bool>(8, false), 2, 2, 2);
+    EXPECT_EQ(none, std::vector<std::uint8_t>(8, VolumeBrickMap::kMaxDistance));
+}
+
 TEST(VolumeRayOffsetsTest, BlueNoiseRanksEveryPixelOnceAndSpreadsEachShareEvenly) {
     constexpr int side = VolumeRayOffsets::kSide;
     const std::vector<int> ranks = VolumeRayOffsets::BlueNoiseRanks(side);
@@ -187,26 +216,56 @@ protected:
     Handle<VolumeComponent> volume_;
 };
 
-// The painter writes into the transfer function's texture and applies it; the next frame shows it.
-TEST_F(VolumeSampledViewTest, APaintedTransferFunctionShowsInTheNextFrameOfPreIntegratedSteps) {
-    auto tf = Testing::FlatTransferFunction(Color(1, 0, 0, 1));
-    volume_->SetTfData(tf);
-    volume_->SetTfDataBlendMode(VolumeBlendMode::Replace);
-    volume_->SetMaxSamples(16);  // steps of 3.5 voxels: pre-integrated
-    Show(Testing::SphereVolume());
-    Step();
-    ASSERT_TRUE(renderer_->rayCastMaterial()->IsKeywordEnabled(VolumeShaders::PREINTEGRATED));
-    const Color red = target_->ReadPixels()->GetPixel(32, 32);
-    EXPECT_GT(red.r, 0.9f);
-    EXPECT_LT(red.g, 0.05f);
+// The painter writes into the transfer function's texture and applies it; the next frame shows it, through
+// pre-integrated steps (no leaping) and where leaping skips the bricks that showed nothing before.
+TEST_F(VolumeSampledViewTest, APaintedTransferFunctionShowsInTheNextFrame) {
+    for (const bool leaping : {false, true}) {
+        SCOPED_TRACE(leaping ? "skipping empty bricks" : "pre-integrated steps");
+        auto tf = Testing::FlatTransferFunction(Color(1, 0, 0, 1));
+        volume_->SetTfData(tf);
+        volume_->SetTfDataBlendMode(VolumeBlendMode::Replace);
+        volume_->SetMaxSamples(16);  // steps of 3.5 voxels
+        renderer_->SetLeap(leaping ? 3.0f : 1.0f);
+        Show(Testing::SphereVolume());
+        Step();
+        const auto& m = *renderer_->rayCastMaterial();
+        EXPECT_EQ(m.IsKeywordEnabled(VolumeShaders::PREINTEGRATED), !leaping);
+        EXPECT_EQ(m.IsKeywordEnabled(VolumeShaders::LEAP), leaping);
+        const Color red = target_->ReadPixels()->GetPixel(32, 32);
+        EXPECT_GT(red.r, 0.9f);
+        EXPECT_LT(red.g, 0.05f);
 
-    tf->SetPixel(0, 0, Color(0, 1, 0, 1));
-    tf->SetPixel(1, 0, Color(0, 1, 0, 1));
-    tf->Apply();
-    Step();
-    const Color green = target_->ReadPixels()->GetPixel(32, 32);
-    EXPECT_LT(green.r, 0.05f);
-    EXPECT_GT(green.g, 0.9f);
+        const auto paint = [&](const Color& colour) {
+            tf->SetPixel(0, 0, colour);
+            tf->SetPixel(1, 0, colour);
+            tf->Apply();
+            Step();
+            return target_->ReadPixels()->GetPixel(32, 32);
+        };
+        // Transparent: the centre shows the background, as the corner does.
+        const Color background = target_->ReadPixels()->GetPixel(0, 0);
+        const Color hidden = paint(Color(0, 1, 0, 0));
+        EXPECT_NEAR(hidden.r, background.r, 0.01f);
+        EXPECT_NEAR(hidden.g, background.g, 0.01f);
+        const Color green = paint(Color(0, 1, 0, 1));
+        EXPECT_LT(green.r, 0.05f);
+        EXPECT_GT(green.g, 0.9f);
+    }
+}
+
+// A plane one voxel thick on the first voxel of a brick, in empty space: the samples of the brick before it
+// that reach into its voxel show it, so skipping the bricks that show nothing leaves the picture as it is.
+TEST_F(VolumeSampledViewTest, SkippingEmptyBricksKeepsAPlaneOneVoxelThickOnABrickBorder) {
+    Show(Testing::MakeVolume(
+        64, [](float, float, float z) { return std::abs(z * 64 - 8.5f) < 0.1f ? 1.0f : 0.0f; }));
+    renderer_->SetLeap(1);
+    volume_->SetMaxSamples(111);  // one sample per voxel
+    const float reference = CentreRed();
+    ASSERT_GT(reference, 0.2f);
+    renderer_->SetLeap(3);
+    volume_->SetMaxSamples(16);
+    EXPECT_NEAR(CentreRed(), reference, 0.01f);
+    EXPECT_TRUE(renderer_->rayCastMaterial()->IsKeywordEnabled(VolumeShaders::LEAP));
 }
 
 // A layer two voxels thick against the back face of the box, behind empty space: steps of seven voxels

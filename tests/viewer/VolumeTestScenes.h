@@ -2,6 +2,7 @@
 // parameter block (the viewer scene's own), and a recorder of the hidden cameras' renders.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,46 @@ inline std::shared_ptr<Engine::Texture2D> GradientRowsTransferFunction() {
         tf->SetPixel(x, 0, Engine::Color::red);
         tf->SetPixel(x, 1, Engine::Color::green);
     }
+    tf->Apply();
+    return tf;
+}
+
+// The render benchmark's scenes, in raw values seen through the window 400..4000 (`kSceneWindow`) with
+// `SceneTransferFunction`, which hides everything below 600. Both are a box whose own values stay hidden
+// but for a thin slab, with a sphere of radius 0.35 in it whose values fall from 4000 at the centre to 1000
+// at its surface:
+//   - sphere in box: the box runs from 400 to 600 along z, so its last four voxels of 256 show as a thin
+//     slab behind the sphere, and the sphere's edge is a step;
+//   - soft sphere: the box is 500 throughout, and the sphere's edge falls on to it over three voxels of 256.
+inline constexpr float kSceneWindowMin = 400.0f, kSceneWindowMax = 4000.0f;
+
+inline float SphereInBoxValue(float x, float y, float z) {
+    const float dx = x - 0.5f, dy = y - 0.5f, dz = z - 0.5f;
+    const float r = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return r <= 0.35f ? 4000.0f - 3000.0f * r / 0.35f : 400.0f + 200.0f * (z - 0.5f / 256) * 256 / 255;
+}
+
+inline float SoftSphereValue(float x, float y, float z) {
+    const float dx = x - 0.5f, dy = y - 0.5f, dz = z - 0.5f;
+    const float r = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (r <= 0.35f)
+        return 4000.0f - 3000.0f * r / 0.35f;
+    const float edge = std::min((r - 0.35f) * 256 / 3, 1.0f);
+    return 1000.0f - 500.0f * edge;
+}
+
+// Transparent below 600 of the 400..4000 window, then a warm ramp of opacity 0.1 per voxel (256 texels,
+// point sampled).
+inline std::shared_ptr<Engine::Texture2D> SceneTransferFunction() {
+    auto tf = std::make_shared<Engine::Texture2D>(256, 1);
+    for (int x = 0; x < 256; ++x) {
+        const float value = 400.0f + 3600.0f * (static_cast<float>(x) + 0.5f) / 256.0f;
+        const float t = static_cast<float>(x) / 255.0f;
+        tf->SetPixel(x, 0,
+                     value < 600 ? Engine::Color(0, 0, 0, 0)
+                                 : Engine::Color(1, 0.4f + 0.6f * t, 0.2f + 0.8f * t, 0.1f));
+    }
+    tf->SetFilterMode(Engine::FilterMode::Point);
     tf->Apply();
     return tf;
 }

@@ -114,9 +114,7 @@ void VolumeRenderer::SetVolumeProperties(const VolumeComponent& volume,
 
 void VolumeRenderer::SetSamplingProperties(const VolumeComponent& volume, bool overlayActive) {
     Material& m = *rayCastMaterial_;
-    // As the program steps: the box diagonal over "maxSamples", in voxels of the largest axis.
-    const float voxelsPerStep = kBoxDiagonal * std::max(volume.maxSlices(), 1.0f) /
-                                static_cast<float>(std::max(volume.maxSamples(), 1));
+    const float slices = std::max(volume.maxSlices(), 1.0f);
     const bool transferFunction = volume.tfData() && volume.tfDataBlendMode() != VolumeBlendMode::Disabled;
     VolumeSampleTables::Inputs inputs;
     inputs.transferFunction = transferFunction ? volume.tfData() : nullptr;
@@ -130,7 +128,6 @@ void VolumeRenderer::SetSamplingProperties(const VolumeComponent& volume, bool o
                                                     inputs.valueRangeMax);
     inputs.cutMax = VolumeUtilities::windowFraction(volume.cutValueRangeMax(), inputs.valueRangeMin,
                                                     inputs.valueRangeMax);
-    inputs.voxelsPerStep = voxelsPerStep;
     // The texel's red + alpha, as the value-table paths read one-channel data, to its value: v x scale +
     // offset.
     const Engine::Color w = volume.dataChannelWeight();
@@ -144,8 +141,19 @@ void VolumeRenderer::SetSamplingProperties(const VolumeComponent& volume, bool o
                          !(transferFunction && volume.tf2D()) && !overlayActive && !volume.enableLight() &&
                          !Interface::gradientCutActive(volume) &&
                          VolumeSampleTables::ValueTablesApply(inputs);
+    // With leaping, the value tables' paths skip the bricks that show nothing and sample what shows at
+    // least once a voxel: a step longer than a voxel passes over thin slabs and turns silhouettes into
+    // steps, and where nothing is skipped each sample costs the same.
+    const bool skipEmpty = byValue && leap() > 1.0f;
+    float samples = static_cast<float>(std::max(volume.maxSamples(), 1));
+    if (skipEmpty)
+        samples = std::max(samples, std::ceil(kBoxDiagonal * slices));
+    // As the program steps: the box diagonal over its samples, in voxels of the largest axis.
+    const float voxelsPerStep = kBoxDiagonal * slices / samples;
+    inputs.voxelsPerStep = voxelsPerStep;
     // Steps longer than a voxel can pass over what lies between their samples: pre-integrate them.
     const bool preIntegrate = byValue && voxelsPerStep > 1.0f;
+    bool skipping = false;
     VolumeSampleTables& tables = tables_[&volume];
     if (byValue) {
         tables.UpdateValueTables(inputs);
@@ -164,13 +172,24 @@ void VolumeRenderer::SetSamplingProperties(const VolumeComponent& volume, bool o
         const auto [sampleScale, sampleBias] = toTable(sampleSize);
         m.SetVector("_ValueToTable", Engine::Vector4(scale, bias, sampleScale, sampleBias));
         m.SetFloat("_ZeroTexel", -texelOffset / texelScale);
+        m.SetFloat("_StepSamples", samples);
+        if (skipEmpty) {
+            VolumeBrickMap& bricks = bricks_[&volume];
+            // Without a brick map (no device) the same steps are simply all taken.
+            skipping = bricks.Update(volume.data(), *tables.sampleTable(), tables.revision(), sampleScale,
+                                     sampleBias);
+            if (skipping) {
+                m.SetTexture("_EmptyBricks3D", bricks.distances());
+                m.SetFloat("_BrickVoxels", static_cast<float>(bricks.brickVoxels()));
+            }
+        }
     } else {
         tables.UpdateOpacityCorrection(voxelsPerStep);
         m.SetTexture("_OpacityCorrection2D", tables.opacityCorrection());
     }
     Interface::setKeyword(m, K::PREINTEGRATED, preIntegrate);
     Interface::setKeyword(m, K::SAMPLE_TABLE, byValue && !preIntegrate);
-    Interface::setKeyword(m, K::LEAP, leap() > 1.0f);
+    Interface::setKeyword(m, K::LEAP, leap() > 1.0f && (!byValue || skipping));
     // Where zeros would not show anyway, leaving them out costs nothing.
     Interface::setKeyword(m, K::HIDE_ZEROS,
                           volume.hideZeros() && (!byValue || VolumeSampleTables::ZeroShows(inputs)));
@@ -192,11 +211,13 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
             v ? Engine::Vector3::Dot(v->transform().position() - eye, forward) : 0.0f;
     }
     // Tables of volumes no longer listed (or gone) are let go.
-    std::erase_if(tables_, [this](const auto& entry) {
+    const auto unlisted = [this](const auto& entry) {
         return std::none_of(
             volumeObjects().begin(), volumeObjects().end(),
             [&entry](const Engine::Handle<VolumeComponent>& v) { return v && &*v == entry.first; });
-    });
+    };
+    std::erase_if(tables_, unlisted);
+    std::erase_if(bricks_, unlisted);
     const bool anyActive = n >= 1 && VolumeComponent::active();
     VolumeUtilities::sortTwo(distances, order);
     if (!anyActive || !view) {

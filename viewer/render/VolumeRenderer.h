@@ -23,6 +23,7 @@
 #include "engine/core/ObservedProperty.h"
 #include "engine/graphics/Camera.h"
 #include "foundation/Events.h"
+#include "viewer/render/VolumeBrickMap.h"
 #include "viewer/render/VolumeSampleTables.h"
 #include "viewer/render/VolumeShaderInterface.h"
 
@@ -84,6 +85,7 @@ private:
     std::shared_ptr<Engine::Material> volumePlaceholderMaterial_;
     VolumePass pass_;
     std::map<const VolumeComponent*, VolumeSampleTables> tables_;
+    std::map<const VolumeComponent*, VolumeBrickMap> bricks_;
 };
 
 }  // namespace Tavrisk

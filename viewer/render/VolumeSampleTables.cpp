@@ -111,6 +111,7 @@ void VolumeSampleTables::UpdateValueTables(const Inputs& inputs) {
     inputs_ = inputs;
     transferRevision_ = revision;
     built_ = true;
+    ++revision_;
     const double voxels = std::max(inputs.voxelsPerStep, 0.0f);
 
     // One value per step of at most a voxel (a long step refined into refinedSteps()): the point colour with

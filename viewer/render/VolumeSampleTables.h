@@ -65,6 +65,8 @@ public:
     void UpdateOpacityCorrection(float voxelsPerStep);
 
     const std::shared_ptr<Engine::Texture2D>& sampleTable() const { return sampleTable_; }
+    // Counts the times the value tables were made, so that what is derived from them can follow.
+    std::uint64_t revision() const { return revision_; }
     const std::shared_ptr<Engine::Texture2D>& preIntegrated() const { return preIntegrated_; }
     const std::shared_ptr<Engine::Texture2D>& opacityCorrection() const { return opacityCorrection_; }
     // The steps of at most a voxel that one step is cut into where it is refined (1 for short steps).
@@ -82,6 +84,7 @@ private:
     Inputs inputs_{};
     std::uint64_t transferRevision_ = 0;
     bool built_ = false;
+    std::uint64_t revision_ = 0;
     float correctionVoxels_ = -1;
     std::shared_ptr<Engine::Texture2D> sampleTable_;
     std::shared_ptr<Engine::Texture2D> preIntegrated_;

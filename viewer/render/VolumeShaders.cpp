@@ -58,6 +58,11 @@ void VolumeShaders::Register() {
                                   .fragment = Shaders::kBlendVolume,
                                   .state = VolumePassState()});
 
+    Shader::Register(ShaderSource{.name = BrickRanges,
+                                  .vertex = Shaders::kBlitVertex,
+                                  .fragment = Shaders::kBrickRanges,
+                                  .state = VolumePassState()});
+
     // The resting look comes with the parameter block, which activates volumes with it.
     VolumePlaceholderShader::EnsureRegistered();
 

@@ -22,6 +22,8 @@ public:
     static constexpr const char* OpaqueDepth = "Hidden/Tessaril/OpaqueDepth";
     static constexpr const char* CullingDepthFront = "Hidden/Tessaril/CullingDepthFront";
     static constexpr const char* CullingDepthBack = "Hidden/Tessaril/CullingDepthBack";
+    // The ray caster's helper pass: the value range of each brick of a volume (VolumeBrickMap).
+    static constexpr const char* BrickRanges = "Hidden/Tessaril/BrickRanges";
 
     // The tag value that culling geometry carries under "VolumeTag".
     static constexpr const char* CullingTagValue = "Culling";
@@ -43,7 +45,8 @@ public:
     static constexpr const char* GRADIENT_CUT = "TESSARIL_GRADIENT_CUT";
     // Sampling variants the ray caster's own renderer chooses, so that what is off costs nothing per
     // sample: the colour of a sample looked up by value in a table (SAMPLE_TABLE) or by the values at both
-    // ends of its step, pre-integrated (PREINTEGRATED); strides over empty space (LEAP, for a leap above 1);
+    // ends of its step, pre-integrated (PREINTEGRATED); skips over empty space (LEAP, for a leap above 1:
+    // with SAMPLE_TABLE by the bricks that show nothing, else by strides);
     // zeros left out (HIDE_ZEROS, the value tables' paths).
     static constexpr const char* SAMPLE_TABLE = "TESSARIL_SAMPLE_TABLE";
     static constexpr const char* PREINTEGRATED = "TESSARIL_PREINTEGRATED";
@@ -52,8 +55,8 @@ public:
     // Measurements only: the ray caster writes the number of samples it took instead of a colour.
     static constexpr const char* SAMPLE_COUNT = "TESSARIL_SAMPLE_COUNT";
 
-    // Registers the seven programs (no GL work happens until they are drawn); the placeholder only when no
-    // shader of its name exists yet.
+    // Registers the seven programs and the brick-range pass (no GL work happens until they are drawn); the
+    // placeholder only when no shader of its name exists yet.
     static void Register();
 };
 

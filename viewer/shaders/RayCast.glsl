@@ -17,8 +17,9 @@
 // (VolumeSampleTables): SAMPLE_TABLE looks the step's colour up by the sample's value, PREINTEGRATED by the
 // values at both ends of the step (the value running linearly between them), so that long steps keep what
 // lies between their samples. Those paths march in stretches (without CULLING's removed stretch, and
-// without a test per sample for it), stride over empty space only with LEAP and test for zeros only with
-// HIDE_ZEROS.
+// without a test per sample for it) and test for zeros only with HIDE_ZEROS. With LEAP, SAMPLE_TABLE skips
+// the bricks that show nothing ("_EmptyBricks3D") instead of striding, and its renderer gives it steps of
+// at most a voxel ("_StepSamples"), so the picture is that of one sample per voxel.
 //
 // Gradients are fetched only where they are used: a gradient cut narrower than 0..1, TF_DATA_2D,
 // or lighting (surfaceGradientFetches 0 to 3: 3 forward differences, 6 central differences, 32 or 54 fetches
@@ -50,7 +51,15 @@ uniform float hideZeros;
 uniform vec4 _ValueToTable;  // red + alpha of a texel to the table coordinate: scale, bias; for
                              // PREINTEGRATED, z and w for the sample table of its refined steps
 uniform float _ZeroTexel;    // red + alpha of a texel whose value is 0
+uniform float _StepSamples;  // the steps that span the box diagonal ("maxSamples", or more where they skip)
 uniform sampler2D _SampleTable2D;
+#if defined(TESSARIL_LEAP) && defined(TESSARIL_SAMPLE_TABLE)
+#define TESSARIL_SKIP_EMPTY
+// Per brick of "_BrickVoxels" voxels: the chessboard distance in bricks to the nearest brick where
+// something shows (VolumeBrickMap).
+uniform highp sampler3D _EmptyBricks3D;
+uniform float _BrickVoxels;
+#endif
 #ifdef TESSARIL_PREINTEGRATED
 uniform sampler2D _PreIntegrated2D;
 uniform float _RefinedSteps;  // the sample-table steps (at most a voxel each) of one refined step
@@ -191,9 +200,52 @@ vec4 stepColour(float front, float back) {
 #endif
 }
 
+#ifdef TESSARIL_SKIP_EMPTY
+// Composites the stretch from..to on the same grid of steps as a march without skipping, but jumps over
+// the bricks that show nothing: from a brick at distance d (VolumeBrickMap) to the first step past the cube
+// of bricks within d - 1 of it, where every sample would be transparent. The picture is the one of all the
+// steps taken.
+void marchSkipping(ViewRay ray, float from, float to, float dt, float jitter, inout vec4 result, inout int budget,
+                   inout int taken) {
+    float first = from + jitter * dt;
+    if (first > to || budget <= 0 || result.a > kOpaqueEnough)
+        return;
+    vec3 origin = ray.origin + 0.5;
+    vec3 bricksPerUnit = vec3(textureSize(data3D, 0)) / _BrickVoxels;
+    vec3 lastBrick = vec3(textureSize(_EmptyBricks3D, 0) - 1);
+    // An axis the ray runs along never bounds a jump.
+    vec3 direction = mix(ray.direction, vec3(1e-20), equal(ray.direction, vec3(0.0)));
+    vec3 ahead = step(0.0, direction);
+    vec3 inverse = 1.0 / direction;
+    int n = min(budget, int((to - first) / dt) + 1);
+    int k = 0;  // the step of the next sample
+    for (int i = 0; i < n && k < n; ++i) {
+        float t = first + float(k) * dt;
+        vec3 p = origin + t * ray.direction;
+        vec3 brick = clamp(floor(p * bricksPerUnit), vec3(0.0), lastBrick);
+        float d = texelFetch(_EmptyBricks3D, ivec3(brick), 0).r;
+        vec3 wall = (brick + ahead * d - (1.0 - ahead) * (d - 1.0)) / bricksPerUnit;
+        vec3 out3 = (wall - origin) * inverse;
+        float leave = min(min(out3.x, out3.y), out3.z);
+        bool empty = d > 0.5;
+        vec4 c = sampleColour(texelValue(p), _ValueToTable.xy);
+        result += (1.0 - result.a) * (empty ? vec4(0.0) : c);
+        taken += empty ? 0 : 1;
+        k = empty ? max(k + 1, int(ceil((leave - first) / dt))) : k + 1;
+        if (result.a > kOpaqueEnough)
+            break;
+    }
+    budget -= min(k, n);
+}
+#endif
+
 // Composites the samples of the ray's stretch from..to into `result`, taking at most `budget` of them.
 void march(ViewRay ray, float from, float to, float dt, float stride, float jitter, inout vec4 result,
            inout int budget, inout int taken) {
+#ifdef TESSARIL_SKIP_EMPTY
+    marchSkipping(ray, from, to, dt, jitter, result, budget, taken);
+    return;
+#endif
     float t = from + jitter * dt;
     if (t > to || budget <= 0 || result.a > kOpaqueEnough)
         return;
@@ -208,43 +260,6 @@ void march(ViewRay ray, float from, float to, float dt, float stride, float jitt
     t -= dt;
     p -= dt * ray.direction;
 #endif
-#ifdef TESSARIL_LEAP
-    // The ray enters from empty space.
-    bool lastEmpty = true;
-#ifdef TESSARIL_PREINTEGRATED
-    int entered = 0;
-#endif
-    float walkUntil = -1.0;
-    int i = 0;
-    for (; i < budget; ++i) {
-        // After an empty step, stride (not beyond the stretch's end); a stride that lands on something is
-        // not composited: the walk goes back to single steps from where it was, up to where it landed.
-        bool leapNow = lastEmpty && t >= walkUntil;
-        float next = leapNow ? min(t + stride, max(to, t + dt)) : t + dt;
-        if (next > to)
-            break;
-        float back = texelValue(ray.origin + next * ray.direction + 0.5);
-        vec4 c = stepColour(front, back);
-        bool empty = c.a <= 0.0;
-        bool walkBack = leapNow && !empty;
-#ifdef TESSARIL_PREINTEGRATED
-        if (!empty && !walkBack && entered < kRefinedEntrySteps)
-            c = refinedStep(ray.origin + t * ray.direction + 0.5, dt * ray.direction, taken);
-        entered = empty || walkBack ? 0 : entered + 1;
-#endif
-        result += (1.0 - result.a) * (walkBack ? vec4(0.0) : c);
-        if (result.a > kOpaqueEnough) {
-            ++i;
-            break;
-        }
-        walkUntil = walkBack ? next : walkUntil;
-        // A walk back re-enters the stretch with single steps, from empty space.
-        lastEmpty = empty || walkBack;
-        t = walkBack ? t : next;
-        front = walkBack ? front : back;
-    }
-    float last = t;
-#else
     int n = min(budget, int((to - t) / dt));
     vec3 dp = dt * ray.direction;
 #ifdef TESSARIL_PREINTEGRATED
@@ -269,7 +284,6 @@ void march(ViewRay ray, float from, float to, float dt, float stride, float jitt
         front = back;
     }
     float last = t + float(i) * dt;
-#endif
 #ifdef TESSARIL_PREINTEGRATED
     // The shorter step from the last sample to the stretch's end (the back of the box), with its opacity
     // scaled to its length: without it, what lies within a long step of the back face comes and goes with
@@ -311,7 +325,11 @@ void main() {
 #endif
 
     float rayLength = length(ray.direction);
+#ifdef TESSARIL_VALUE_TABLES
+    float samples = max(_StepSamples, 1.0);
+#else
     float samples = max(maxSamples, 1.0);
+#endif
     float dt = kBoxDiagonal / (samples * rayLength);
     float stride = dt * max(leap, 1.0);
     vec2 offsetSize = vec2(textureSize(rayOffset2D, 0));

@@ -8,6 +8,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/window/Cursor.h"
 
 namespace Tavrisk {
 namespace {
@@ -112,14 +113,20 @@ void Crosshairs::OnEndDrag(Engine::PointerEventData&) {
 
 void Crosshairs::OnPointerUp(Engine::PointerEventData&) {
     isHolding = false;
+    if (!isHovering)
+        Engine::Cursor::Set(Engine::CursorShape::Default);
 }
 
 void Crosshairs::OnPointerEnter(Engine::PointerEventData&) {
     isHovering = true;
+    // The cross can be dragged: say so.
+    Engine::Cursor::Set(Engine::CursorShape::Move);
 }
 
 void Crosshairs::OnPointerExit(Engine::PointerEventData&) {
     isHovering = false;
+    if (!isHolding)
+        Engine::Cursor::Set(Engine::CursorShape::Default);
 }
 
 }  // namespace Tavrisk
