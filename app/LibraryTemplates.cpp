@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
 #include "foundation/ProgressBar.h"
@@ -243,11 +244,11 @@ LibraryTemplates::Page LibraryTemplates::BuildLibraryPage(Engine::Scene& scene, 
     page.root = Stretched(scene, "Scan Library Page", parent);
     Fill(page.root, kPageColour, true);
 
-    Handle<SceneObject> holder = Area(scene, "Content", page.root, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f),
-                                      Vector2::zero, Vector2::zero);
-    Engine::RectTransform& holderRect = RectOf(holder);
-    holderRect.SetPivot(Vector2(0.5f, 1.0f));
-    holderRect.SetAnchoredPosition(Vector2::zero);
+    // The holder is the content of a scroll view over the page: it hangs from the top, as wide as the page,
+    // and its height (set by the layout) is how far the page scrolls.
+    Handle<SceneObject> viewport = Stretched(scene, "Scroll View", page.root);
+    Handle<Engine::ScrollView> scroll = viewport->AddComponent<Engine::ScrollView>();
+    Handle<SceneObject> holder = scroll->content()->sceneObject().GetHandle();
     Handle<Engine::VerticalLayoutGroup> layout = holder->AddComponent<Engine::VerticalLayoutGroup>();
     layout->SetPadding(Engine::RectOffset{16, 16, 16, 16});
     layout->SetSpacing(16.0f);
@@ -273,6 +274,7 @@ LibraryTemplates::Page LibraryTemplates::BuildLibraryPage(Engine::Scene& scene, 
     empty->SetActive(false);
 
     page.layout = manager;
+    page.scroll = scroll;
     page.library = page.root->AddComponent<ScanLibraryGalleryController>();
     page.library->scanItemTemplate = &LibraryTemplates::BuildScanRow;
     page.library->recentScanItemTemplate = &LibraryTemplates::BuildRecentScanEntry;

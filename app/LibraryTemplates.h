@@ -15,6 +15,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Vector2.h"
+#include "engine/ui/ScrollView.h"
 
 namespace Tavrisk {
 
@@ -34,6 +35,8 @@ public:
         Engine::Handle<Engine::SceneObject> root;
         Engine::Handle<ScanLibraryGalleryController> library;
         Engine::Handle<ScanLibraryUIManager> layout;
+        // The page's scroll view; the layout's holder is its content.
+        Engine::Handle<Engine::ScrollView> scroll;
     };
     // The library page stretched over `parent`, its controller handing scans to `loader`.
     static Page BuildLibraryPage(Engine::Scene& scene, Engine::Handle<Engine::SceneObject> parent,

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -31,23 +33,37 @@ void Check(const PhantomScan::Options& options) {
 
 }  // namespace
 
+float PhantomScan::Inside(float distance) {
+    if (distance <= -EdgeReach)
+        return 1.0f;
+    if (distance >= EdgeReach)
+        return 0.0f;
+    // The Gaussian's cumulative share beyond the surface.
+    return 0.5f * std::erfc(distance / (EdgeBlur * std::numbers::sqrt2_v<float>));
+}
+
 float PhantomScan::Value(const Options& options, int x, int y, int z) {
-    // Voxel centres in fractions of each extent.
-    const float fx = (static_cast<float>(x) + 0.5f) / static_cast<float>(options.nx);
-    const float fy = (static_cast<float>(y) + 0.5f) / static_cast<float>(options.ny);
-    const float fz = (static_cast<float>(z) + 0.5f) / static_cast<float>(options.nz);
-    if (fx >= 0.60f && fx <= 0.85f && fy >= 0.60f && fy <= 0.90f && fz >= 0.20f && fz <= 0.50f) {
-        return 0.5f;
-    }
-    // The sphere is measured in voxels so that it stays round whatever the counts.
+    // Voxel centres in voxels; both shapes are measured in voxels so that their edges blur alike on every
+    // axis whatever the counts.
+    const float px = static_cast<float>(x) + 0.5f;
+    const float py = static_cast<float>(y) + 0.5f;
+    const float pz = static_cast<float>(z) + 0.5f;
+    // A box's blur is the product of its three slabs' (the Gaussian is separable), each slab the share
+    // inside both of its faces.
+    const auto slab = [](float p, float from, float to) {
+        return std::max(Inside(from - p) + Inside(p - to) - 1.0f, 0.0f);
+    };
+    const float block =
+        slab(px, 0.60f * static_cast<float>(options.nx), 0.85f * static_cast<float>(options.nx)) *
+        slab(py, 0.60f * static_cast<float>(options.ny), 0.90f * static_cast<float>(options.ny)) *
+        slab(pz, 0.20f * static_cast<float>(options.nz), 0.50f * static_cast<float>(options.nz));
     const float cx = 0.35f * static_cast<float>(options.nx);
     const float cy = 0.50f * static_cast<float>(options.ny);
     const float cz = 0.50f * static_cast<float>(options.nz);
     const float radius = 0.25f * static_cast<float>(std::min({options.nx, options.ny, options.nz}));
-    const float ddx = static_cast<float>(x) + 0.5f - cx;
-    const float ddy = static_cast<float>(y) + 0.5f - cy;
-    const float ddz = static_cast<float>(z) + 0.5f - cz;
-    return ddx * ddx + ddy * ddy + ddz * ddz <= radius * radius ? 1.0f : 0.0f;
+    const float sphere = Inside(std::hypot(px - cx, py - cy, pz - cz) - radius);
+    // The block lies over the sphere where the two meet.
+    return sphere + (0.5f - sphere) * block;
 }
 
 std::vector<std::uint8_t> PhantomScan::Bytes(const Options& options) {

@@ -1,7 +1,9 @@
 #include "support/PhantomShapes.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -37,11 +39,39 @@ std::vector<std::uint8_t> Header(float voxelSize, int size) {
     return header;
 }
 
-// Inside the ellipsoid centred at (cx, cy, cz) with semi-axes (a, b, c), all in millimetres.
-bool InEllipsoid(float px, float py, float pz, float cx, float cy, float cz, float a, float b, float c) {
-    const float u = (px - cx) / a, v = (py - cy) / b, w = (pz - cz) / c;
-    return u * u + v * v + w * w <= 1.0f;
-}
+// An ellipsoid in millimetres, and how much of a voxel it holds once blurred as every phantom edge is.
+struct Ellipsoid {
+    float cx, cy, cz, a, b, c;
+
+    // `voxel` is the voxel size in millimetres.
+    float Inside(float px, float py, float pz, float voxel) const {
+        const float u = (px - cx) / a, v = (py - cy) / b, w = (pz - cz) / c;
+        const float q = u * u + v * v + w * w;
+        // A point on the ellipsoid scaled by k lies at least |k - 1| times the shortest semi-axis from its
+        // surface, so most voxels are settled by q alone, without a root.
+        const float shortest = std::min({a, b, c});
+        const float band = PhantomScan::EdgeReach * voxel / shortest;
+        if (q >= (1.0f + band) * (1.0f + band))
+            return 0.0f;
+        if (band < 1.0f && q <= (1.0f - band) * (1.0f - band))
+            return 1.0f;
+        // Near the surface: its distance to first order, the level's excess over its gradient's length.
+        const float k = std::sqrt(q);
+        const float gu = u / a, gv = v / b, gw = w / c;
+        const float gradient = std::sqrt(gu * gu + gv * gv + gw * gw);
+        const float distance = gradient > 0.0f ? k * (k - 1.0f) / gradient : -shortest;
+        return PhantomScan::Inside(distance / voxel);
+    }
+};
+
+constexpr Ellipsoid kBead{55.0f, 0.0f, 70.0f, 9.0f, 9.0f, 9.0f};  // +x, near the top
+constexpr Ellipsoid kSkullOuter{0, 0, 0, 80.0f, 100.0f, 110.0f};
+// 10 mm of bone: thick enough that its blurred middle keeps the skull's full value down to about 64 voxels
+// a side, so that a value window over bone alone still finds it.
+constexpr Ellipsoid kSkullInner{0, 0, 0, 70.0f, 90.0f, 100.0f};
+constexpr Ellipsoid kVentricles[] = {{-14.0f, 5.0f, 15.0f, 8.0f, 30.0f, 14.0f},
+                                     {14.0f, 5.0f, 15.0f, 8.0f, 30.0f, 14.0f}};
+constexpr float kSkull = 1.0f, kBrain = 0.4f, kVentricle = 0.1f, kMarker = 0.8f;
 
 float HeadValue(int size, int x, int y, int z) {
     // Voxel centres in millimetres from the grid's centre.
@@ -50,16 +80,20 @@ float HeadValue(int size, int x, int y, int z) {
     const float px = (static_cast<float>(x) + 0.5f) * step - half;
     const float py = (static_cast<float>(y) + 0.5f) * step - half;
     const float pz = (static_cast<float>(z) + 0.5f) * step - half;
-    if (InEllipsoid(px, py, pz, 55.0f, 0.0f, 70.0f, 9.0f, 9.0f, 9.0f))
-        return 0.8f;  // marker bead: +x, near the top
-    if (!InEllipsoid(px, py, pz, 0, 0, 0, 80.0f, 100.0f, 110.0f))
-        return 0.0f;
-    if (!InEllipsoid(px, py, pz, 0, 0, 0, 74.0f, 94.0f, 104.0f))
-        return 1.0f;  // skull
-    if (InEllipsoid(px, py, pz, -14.0f, 5.0f, 15.0f, 8.0f, 30.0f, 14.0f) ||
-        InEllipsoid(px, py, pz, 14.0f, 5.0f, 15.0f, 8.0f, 30.0f, 14.0f))
-        return 0.1f;  // ventricles
-    return 0.4f;      // brain
+    // Nested parts add their difference from the part around them, so that a blurred edge is the blend a
+    // voxel across it would average to, also where two edges come close (a thin skull at a coarse grid).
+    float value = 0.0f;
+    if (const float skull = kSkullOuter.Inside(px, py, pz, step); skull > 0.0f) {
+        value = kSkull * skull;
+        if (const float brain = kSkullInner.Inside(px, py, pz, step); brain > 0.0f) {
+            value += (kBrain - kSkull) * brain;
+            for (const Ellipsoid& ventricle : kVentricles)
+                value += (kVentricle - kBrain) * ventricle.Inside(px, py, pz, step);
+        }
+    }
+    // The bead lies over skull and brain alike.
+    const float bead = kBead.Inside(px, py, pz, step);
+    return value + (kMarker - value) * bead;
 }
 
 // Produces the file's bytes slice by slice and hands each chunk to `sink`.
@@ -123,7 +157,14 @@ float PhantomShapes::Value(Kind kind, int size, int x, int y, int z) {
             const float dx = static_cast<float>(x) + 0.5f - c;
             const float dy = static_cast<float>(y) + 0.5f - c;
             const float dz = static_cast<float>(z) + 0.5f - c;
-            return dx * dx + dy * dy + dz * dz <= r * r ? 1.0f : 0.0f;
+            const float squared = dx * dx + dy * dy + dz * dz;
+            // Settled without a root away from the surface.
+            const float reach = PhantomScan::EdgeReach;
+            if (squared >= (r + reach) * (r + reach))
+                return 0.0f;
+            if (r > reach && squared <= (r - reach) * (r - reach))
+                return 1.0f;
+            return PhantomScan::Inside(std::sqrt(squared) - r);
         }
         case Kind::Ramp:
             return size > 1 ? static_cast<float>(x) / static_cast<float>(size - 1) : 0.0f;

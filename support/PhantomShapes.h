@@ -4,9 +4,11 @@
 //   - ramp:   value x / (N - 1) along x (0 at the first column, 1 at the last; 0 everywhere when N is 1), the
 //             same on every row and slice; voxel size 1. Shows the value window and the x direction.
 //   - head:   a head-sized test object: the grid spans 240 mm on each axis (voxel size 240 / N mm), holding
-//             an ellipsoidal skull of value 1 (semi-axes 80, 100 and 110 mm along x, y, z, about 6 mm thick)
+//             an ellipsoidal skull of value 1 (semi-axes 80, 100 and 110 mm along x, y, z, 10 mm thick)
 //             around a brain of value 0.4, two ventricles of value 0.1 side by side, and a marker bead of
 //             value 0.8 on the +x side near the top, so that a mirrored or turned view shows.
+// Every edge is blurred over a voxel or two as a scanner's resolution blurs it (PhantomScan::Inside), so a
+// voxel across one holds the blend of both sides; away from edges the values are exactly those above.
 // The file layout is PhantomScan's (a 23-byte header, then half floats, x fastest). Writing streams slice by
 // slice, so a 512^3 phantom (256 MiB) needs about one slice of memory. Stateless; any thread.
 #pragma once

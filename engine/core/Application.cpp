@@ -9,6 +9,7 @@ namespace {
 struct ApplicationState {
     std::mutex mutex;
     std::string version = "0.1.0";
+    bool frameRequested = false;
 };
 
 ApplicationState& State() {
@@ -26,6 +27,14 @@ std::string Application::version() {
 void Application::SetVersion(std::string version) {
     std::lock_guard lock(State().mutex);
     State().version = std::move(version);
+}
+
+void Application::RequestFrame() {
+    State().frameRequested = true;
+}
+
+bool Application::TakeFrameRequest() {
+    return std::exchange(State().frameRequested, false);
 }
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
@@ -41,6 +42,7 @@ void Graphic::StartFade(const Color& toColor, float toAlpha, float duration) {
 Routine Graphic::Fade(Color fromColor, Color toColor, float fromAlpha, float toAlpha, float duration) {
     double elapsed = 0.0;
     while (elapsed < duration) {
+        Application::RequestFrame();
         co_await NextFrame();
         elapsed += Time::deltaTime();
         const float t = elapsed >= duration ? 1.0f : static_cast<float>(elapsed / duration);

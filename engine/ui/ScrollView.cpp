@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -195,6 +196,7 @@ void ScrollView::OnUpdate() {
     const float dt = static_cast<float>(Time::deltaTime());
     if (dt <= 0.0f)
         return;
+    Application::RequestFrame();
     velocity_ *= std::pow(decelerationRate_, dt);
     const float target = offset_ + velocity_ * dt;
     Apply(target);

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <map>
 
 #include "engine/async/Dispatcher.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/Graphics.h"
@@ -30,6 +32,9 @@ constexpr float kPinchStep = 20.0f;
 constexpr float kPinchMinRadius = 10.0f;
 // A pinch ends this many frames after its last wheel step, so that the gesture sees the fingers move.
 constexpr int kPinchIdleFrames = 10;
+// An idle loop draws at least this often, and looks for window events this often while it waits.
+constexpr Uint64 kIdleMilliseconds = 500;
+constexpr int kIdleSliceMilliseconds = 10;
 
 KeyCode KeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z)
@@ -215,8 +220,10 @@ void Window::UpdateSize() {
 void Window::PumpEvents(Scene& scene) {
     State& s = *state_;
     bool wheel = false;
+    hadEvents_ = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        hadEvents_ = true;
         switch (e.type) {
             case SDL_QUIT:
                 closeRequested_ = true;
@@ -398,8 +405,25 @@ void Window::Present() {
 void Window::Run(Scene& scene) {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     const Uint64 period = frequency / static_cast<Uint64>(std::max(state_->refreshRate, 1));
+    const int busyFrames = std::max(state_->refreshRate / 2, 1);
     Uint64 next = SDL_GetPerformanceCounter();
+    int busy = busyFrames;
     while (RunFrame(scene)) {
+        if (hadEvents_ || Application::TakeFrameRequest())
+            busy = busyFrames;
+        if (--busy <= 0) {
+            // Nothing moves: sleep until a window event, posted work or the deadline.
+            const Uint64 deadline = SDL_GetPerformanceCounter() + frequency * kIdleMilliseconds / 1000;
+            bool woken = false;
+            while (!woken && SDL_GetPerformanceCounter() < deadline) {
+                SDL_PumpEvents();
+                woken = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
+                        Dispatcher::WaitForWork(std::chrono::milliseconds(kIdleSliceMilliseconds));
+            }
+            busy = woken ? busyFrames : 1;
+            next = SDL_GetPerformanceCounter();
+            continue;
+        }
         // Where the swap does not wait for the display, wait out the rest of its frame.
         next += period;
         const Uint64 now = SDL_GetPerformanceCounter();

@@ -16,6 +16,7 @@
 #include "engine/graphics/Texture2D.h"
 #include "engine/math/Rect.h"
 #include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/EventSystem.h"
 #include "tests/app/RoadFixture.h"
 
 namespace {
@@ -179,6 +180,49 @@ TEST_F(LibraryPageTest, AFullStripOfFourStacksAboveTheLibrary) {
     SignInWithStrip(ids + "]");
     ASSERT_EQ(app_->Rows().size(), 4u);
     CheckStacking("strip-four", 4);
+}
+
+TEST_F(LibraryPageTest, TheLibraryScrollsByWheelAndDragToItsLastRowAndNoFurther) {
+    Start();
+    std::string items;
+    for (int i = 0; i < 12; ++i) {
+        const std::string id = "s" + std::to_string(10 + i);
+        items += std::string(items.empty() ? "" : ",") + R"({"Id":")" + id + R"(","FileName":")" + id +
+                 R"(.vxl","Status":"UPLOADED","FileMeta":"vxl","CreatedAt":"2024-04-)" +
+                 std::to_string(10 + i) + R"(T10:00:00Z","Size":100})";
+    }
+    server().On("GET", "/api/Cadro/V2/Simple", Answer::Json(200, "{\"Items\":[" + items + "]}"));
+    server().On("POST", "/api/Cadro/V2/Thumbnails", Answer::Json(200, "[]"));
+    SignIn();
+    Settle();
+    const auto scroll = app_->library().scroll;
+    ASSERT_TRUE(scroll);
+    ASSERT_EQ(app_->Rows().size(), 12u);
+    ASSERT_GT(scroll->maxScrollOffset(), 0.0f) << "twelve rows do not fit the page";
+    const Rect viewport = ScreenRect(scroll->transform());
+    const auto lastRow = [&] { return ScreenRect(app_->Rows().back()->transform()); };
+    EXPECT_LT(lastRow().yMin(), viewport.yMin()) << "the last row starts below the page's foot";
+
+    // The wheel, many steps down: the last row comes up to the foot and stops there.
+    for (int i = 0; i < 60; ++i) {
+        Engine::EventSystem::current().PointerScroll(-1, viewport.center(), Vector2(0, -1));
+        Frame();
+    }
+    Settle();
+    EXPECT_FLOAT_EQ(scroll->scrollOffset(), scroll->maxScrollOffset());
+    EXPECT_GE(lastRow().yMin(), viewport.yMin() - 0.5f) << "the last row is shown";
+    EXPECT_NEAR(lastRow().yMin(), viewport.yMin(), 24.0f) << "and no further";
+
+    // A drag down pulls the page back to its top, and no further.
+    for (int i = 0; i < 4; ++i) {
+        Engine::EventSystem::current().DragPath(Vector2(viewport.center().x, viewport.yMax() - 40),
+                                                Vector2(viewport.center().x, viewport.yMin() + 40), 10);
+        Settle();
+    }
+    for (int i = 0; i < 120; ++i)
+        Frame();  // past any fling
+    EXPECT_FLOAT_EQ(scroll->scrollOffset(), 0.0f);
+    EXPECT_EQ(app_->Rows().front()->status(), ScanItem::FileStatus::UPLOADED) << "a drag taps no row";
 }
 
 }  // namespace

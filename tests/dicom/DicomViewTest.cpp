@@ -23,6 +23,9 @@ using Tavrisk::Testing::ReadAll;
 using Tavrisk::Testing::TempFolder;
 
 constexpr int kSize = 32;
+// The DICOM files' size: large enough that the blurred skull reaches bone's full value, since the DICOM
+// reader spreads the data's own range over 0..1 where the VXL reader keeps the values.
+constexpr int kDicomSize = 96;
 const char* const kViews[] = {"transverse", "sagittal", "coronal"};
 
 struct ViewRun {
@@ -81,8 +84,8 @@ protected:
     }
 
     // The views of the head phantom as a VXL scan, which the others are held against.
-    void ViewReference() {
-        PhantomShapes::Write(folder / "head.vxl", PhantomShapes::Kind::Head, kSize);
+    void ViewReference(int size = kSize) {
+        PhantomShapes::Write(folder / "head.vxl", PhantomShapes::Kind::Head, size);
         const ViewRun run = View(folder / "head.vxl", "vxl");
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
@@ -102,9 +105,9 @@ protected:
 };
 
 TEST_F(DicomViewTest, ASeriesOutOfOrderOnDiskShowsThePhantomsSlices) {
-    ViewReference();
+    ViewReference(kDicomSize);
     DicomFileMaker::PhantomOptions options;
-    options.size = kSize;
+    options.size = kDicomSize;
     const std::vector<fs::path> files = DicomFileMaker::WritePhantomSeries(folder / "series", options);
     DicomFileMaker::PhantomOptions other = options;  // another series beside it
     other.seriesUid = "1.2.826.0.1.3680043.9.7433.1.2";
@@ -118,9 +121,9 @@ TEST_F(DicomViewTest, ASeriesOutOfOrderOnDiskShowsThePhantomsSlices) {
 }
 
 TEST_F(DicomViewTest, AMultiFrameFileShowsThePhantomsSlices) {
-    ViewReference();
+    ViewReference(kDicomSize);
     DicomFileMaker::PhantomOptions options;
-    options.size = kSize;
+    options.size = kDicomSize;
     options.encoding = DicomFileMaker::Encoding::ImplicitLittle;
     DicomFileMaker::WritePhantomMultiFrame(folder / "frames.dcm", options);
     const ViewRun run = View(folder / "frames.dcm", "frames");
