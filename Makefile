@@ -59,15 +59,17 @@ bench: setup
 # libFuzzer runs (by hand, not in CI): each target of fuzz/ is built with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, writes its seeds (made by the project's fixture makers) and runs for
 # FUZZ_SECONDS; a finding (its input is kept under FUZZ_BUILD/findings) fails the run. A target may name
-# libFuzzer flags of its own in a line "// fuzz flags: ..." of its source.
+# libFuzzer flags of its own in a line "// fuzz flags: ..." of its source. FUZZ_TARGETS picks targets by a
+# shell pattern of their names (`make fuzz FUZZ_TARGETS='Package*'`).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= *
 fuzz: setup
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTAVRISK_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz
 	@mkdir -p $(FUZZ_BUILD)/findings; \
-	for target in $(FUZZ_BUILD)/fuzz_*; do \
+	for target in $(FUZZ_BUILD)/fuzz_$(FUZZ_TARGETS); do \
 	  [ -f "$$target" ] && [ -x "$$target" ] || continue; \
 	  name=$$(basename $$target); corpus=$(FUZZ_BUILD)/corpus/$$name; \
 	  rm -rf $$corpus; TAVRISK_FUZZ_SEEDS=$$corpus $$target || exit 1; \

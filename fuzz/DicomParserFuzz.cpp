@@ -3,17 +3,15 @@
 // file it is given. Seeds: Part 10 files in both encodings with sequences of defined and undefined length,
 // encapsulated pixel data and a raw implicit data set, from DicomFileMaker. With TAVRISK_FUZZ_SEEDS naming a
 // folder, the target writes its seeds there and ends.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "fuzz/FuzzSeeds.h"
+#include "fuzz/ScratchFolder.h"
 #include "support/DicomFileMaker.h"
 #include "viewer/data/DICOM.h"
 
@@ -52,15 +50,6 @@ std::vector<std::vector<std::uint8_t>> Seeds() {
     return seeds;
 }
 
-struct Setup {
-    fs::path file;
-    Setup() { file = fs::temp_directory_path() / ("dicom-fuzz-" + std::to_string(::getpid()) + ".dcm"); }
-    ~Setup() {
-        std::error_code ignored;
-        fs::remove(file, ignored);
-    }
-};
-
 }  // namespace
 
 // Before libFuzzer starts: an exit here is not taken for a finding.
@@ -70,18 +59,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    static Tavrisk::Fuzz::ScratchFolder scratch;
     static Engine::Log::Quiet quiet;
-    {
-        std::ofstream out(setup.file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    if (const auto map = DICOM::getElementsOfFile(setup.file.string(), false)) {
+    const fs::path file = scratch.Write("input.dcm", {data, size});
+    if (const auto map = DICOM::getElementsOfFile(file.string(), false)) {
         if (map->size() < 2 || !map->contains("FilePath"))
             std::abort();
     }
     DICOM::DcmInfo info;
-    info.getDcmInfo(setup.file.string(), false);
+    info.getDcmInfo(file.string(), false);
     // The value texts straight from the input as well, by every VR.
     std::vector<std::uint8_t> bytes(data, data + size);
     for (const char* vr : {"US", "SS", "UL", "SL", "FL", "FD", "OB", "OW", "OF", "OD", "OL", "AT", "LO"})

@@ -1,61 +1,35 @@
-// libFuzzer target of the package unpacking: each input is taken as a decrypted package (a ZIP archive) and
-// unpacked into a temporary folder, as Compression::DecryptDecompressFolder does after decrypting. Seeds:
-// packages of ScanPackageMaker (a phantom scan, nested folders) and every archive of HostileArchives. With
-// TAVRISK_FUZZ_SEEDS naming a folder, the target writes its seeds there and ends.
-#include <unistd.h>
-
+// libFuzzer target of the package unpacking: each input is taken as a decrypted package (a ZIP archive) in
+// memory and unpacked into a scratch folder. Seeds: ArchiveSeeds. With TAVRISK_FUZZ_SEEDS naming a folder,
+// the target writes its seeds there and ends.
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <span>
-#include <string>
-#include <vector>
 
+#include "fuzz/ArchiveSeeds.h"
 #include "fuzz/FuzzSeeds.h"
+#include "fuzz/ScratchFolder.h"
 #include "service/core/Compression.h"
 #include "service/core/PackageSettings.h"
-#include "support/HostileArchives.h"
-#include "support/PhantomScan.h"
-#include "support/ScanPackageMaker.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Tavrisk::Support::HostileArchives;
-using Tavrisk::Support::ScanPackageMaker;
-
-std::vector<std::vector<std::uint8_t>> Seeds() {
-    std::vector<std::vector<std::uint8_t>> seeds;
-    Tavrisk::Support::PhantomScan::Options options;
-    options.nx = 6;
-    options.ny = 5;
-    options.nz = 4;
-    seeds.push_back(
-        ScanPackageMaker::Zip({{"scan.vxl", Tavrisk::Support::PhantomScan::Bytes(options), false}}));
-    seeds.push_back(ScanPackageMaker::Zip(
-        {{"top/", {}, false}, {"top/mid/file.vxl", {'d', 'e', 'e', 'p'}, false}, {"side.vxl", {'s'}, true}}));
-    for (HostileArchives::Archive& archive : HostileArchives::All())
-        seeds.push_back(std::move(archive.bytes));
-    return seeds;
-}
 
 struct Target {
-    fs::path folder;
+    Tavrisk::Fuzz::ScratchFolder scratch;
+    fs::path folder = scratch.path() / "unpack";
     Target() {
-        folder = fs::temp_directory_path() / ("tavrisk-fuzz-unpack-" + std::to_string(::getpid()));
         // What one input may unpack to: enough for every seed, small enough for thousands of runs.
         Tavrisk::Settings::PackageSettings::MaxUnpackedBytes() = 16u << 20;
-    }
-    ~Target() {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Tavrisk::Fuzz::WriteSeedsIfAsked(Seeds());
+    Tavrisk::Fuzz::WriteSeedsIfAsked(Tavrisk::Fuzz::ArchiveSeeds());
     return 0;
 }
 

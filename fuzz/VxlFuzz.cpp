@@ -5,12 +5,9 @@
 // allocations across inputs: leaks are checked once at exit rather than after every input, which would
 // scan the driver's heap each time and slow the run tenfold.
 // fuzz flags: -detect_leaks=0
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "fuzz/FuzzSeeds.h"
+#include "fuzz/ScratchFolder.h"
 #include "support/PhantomScan.h"
 #include "support/PhantomShapes.h"
 #include "viewer/volume/VXL2Volume.h"
@@ -60,16 +58,11 @@ std::vector<std::vector<std::uint8_t>> Seeds() {
 struct Reader {
     Engine::Scene scene;
     Engine::Handle<Host> host;
-    fs::path file;
+    Tavrisk::Fuzz::ScratchFolder scratch;
 
     Reader() {
         host = scene.CreateObject("Loader")->AddComponent<Host>();
         scene.Begin();
-        file = fs::temp_directory_path() / ("tavrisk-fuzz-" + std::to_string(::getpid()) + ".vxl");
-    }
-    ~Reader() {
-        std::error_code ignored;
-        fs::remove(file, ignored);
     }
 };
 
@@ -83,16 +76,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Reader reader;
     static Engine::Log::Quiet quiet;
-    {
-        std::ofstream out(reader.file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const fs::path file = reader.scratch.Write("scan.vxl", {data, size});
     Tavrisk::VXL2Volume vxl;
     Tavrisk::Ref<bool> completed;
     Tavrisk::Ref<int> returned;
-    reader.host->StartRoutine(vxl.LoadFile(reader.file.string(), Tavrisk::VolumeTextureFormat::Native,
-                                           nullptr, Tavrisk::PlanarConfiguration::Native, completed,
-                                           returned));
+    reader.host->StartRoutine(vxl.LoadFile(file.string(), Tavrisk::VolumeTextureFormat::Native, nullptr,
+                                           Tavrisk::PlanarConfiguration::Native, completed, returned));
     // The read ends within the call, whatever the bytes, with 0 or 1; a texture only with 1.
     if (!completed.value || (returned.value != 0 && returned.value != 1) ||
         (returned.value == 1) != static_cast<bool>(vxl.Volume.texture))

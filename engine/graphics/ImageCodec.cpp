@@ -2,14 +2,15 @@
 
 #include <png.h>
 // jpeglib.h needs the standard I/O types declared first.
+#include <fcntl.h>
 #include <jpeglib.h>
+#include <sys/random.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -179,26 +180,37 @@ std::vector<std::uint8_t> ImageCodec::EncodePng(const ImageData& image) {
 
 bool ImageCodec::WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     // Written beside the final name and renamed over it, so that a failed write (a full disk) leaves the old
-    // file or nothing, never a part of the new one.
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temporary = path;
-    temporary.replace_filename("." + path.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
-                               std::to_string(counter++));
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
+    // file or nothing, never a part of the new one. The temporary name is random and made exclusively,
+    // without following a link, so nothing planted beside the picture can catch the write.
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        std::uint64_t random = 0;
+        if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
             return false;
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
+        char name[17];
+        std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(random));
+        temporary = path;
+        temporary.replace_filename("." + path.filename().string() + ".part-" + name);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
             return false;
-        }
     }
+    if (fd < 0)
+        return false;
+    bool written = true;
+    for (std::size_t at = 0; at < bytes.size() && written;) {
+        const ssize_t done = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (done < 0 && errno == EINTR)
+            continue;
+        written = done > 0;
+        at += written ? static_cast<std::size_t>(done) : 0;
+    }
+    written = ::close(fd) == 0 && written;
     std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
+    if (written)
+        std::filesystem::rename(temporary, path, error);
+    if (!written || error) {
         std::filesystem::remove(temporary, error);
         return false;
     }

@@ -41,7 +41,8 @@ public:
     static std::vector<std::uint8_t> EncodePng(const ImageData& image);
 
     // Writes `bytes` to `path` (replacing it) through a temporary file beside it that is renamed into place;
-    // false when it cannot be written, and then the path holds what it held before.
+    // false when it cannot be written, and then the path holds what it held before. The temporary file has a
+    // random name, is made exclusively without following a link, and is the owner's alone (so is the file).
     static bool WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 };
 

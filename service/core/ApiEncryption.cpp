@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <ios>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace Tavrisk::Api {
 
@@ -228,18 +230,20 @@ std::vector<std::uint8_t> Encryption::Encrypt(std::span<const std::uint8_t> data
 
 namespace {
 
-// Ciphertext decrypted per step: large enough that the cipher runs at full speed, small enough to keep the
-// memory of an unpacking flat.
-constexpr std::size_t kWindow = 1 << 20;
-
 void ReadFully(int fd, std::uint8_t* out, std::size_t length, std::uint64_t offset) {
     while (length > 0) {
         const ssize_t got = ::pread(fd, out, length, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
-            throw std::ios_base::failure("The package file could not be read.");
+        if (got < 0) {
+            throw std::filesystem::filesystem_error("The package file could not be read",
+                                                    std::error_code(errno, std::generic_category()));
+        }
+        // Shorter than when it was opened: the same package error as a package cut before it was opened.
+        if (got == 0) {
+            throw DecryptionError(
+                "The package file ends before its encrypted data: it was cut while it was read.");
         }
         out += got;
         offset += static_cast<std::uint64_t>(got);
@@ -263,8 +267,11 @@ struct CbcFileReader::State {
 };
 
 CbcFileReader::CbcFileReader(int fd, std::uint64_t cipherSize, std::string_view encodedKey,
-                             std::string_view encodedIV)
+                             std::string_view encodedIV, std::size_t window)
     : cipherSize_(cipherSize) {
+    if (window == 0 || window % kBlock != 0) {
+        throw std::invalid_argument("The read window must be a positive multiple of 16 bytes.");
+    }
     const Secret key{Encryption::FromBase64(encodedKey, "key")};
     Secret iv{Encryption::FromBase64(encodedIV, "initialisation vector")};
     CipherContext context = MakeContext(false, key.bytes, iv.bytes);
@@ -272,7 +279,7 @@ CbcFileReader::CbcFileReader(int fd, std::uint64_t cipherSize, std::string_view 
     // Blocks are decrypted as they are asked for; the padding is looked at here, once.
     EVP_CIPHER_CTX_set_padding(context.get(), 0);
     state_ = std::make_unique<State>(State{fd, std::move(iv), std::move(context), {}, {}});
-    state_->cipher.resize(std::min<std::uint64_t>(kWindow, cipherSize));
+    state_->cipher.resize(static_cast<std::size_t>(std::min<std::uint64_t>(window, cipherSize)));
     state_->plain.resize(state_->cipher.size());
 
     Fill(cipherSize / kBlock - 1);

@@ -8,7 +8,7 @@
 //
 // Failures: std::invalid_argument for a key or IV that is not Base64 or has the wrong length; DecryptionError
 // when the data is not whole blocks or the padding check fails (a wrong key or IV, or damaged data);
-// std::ios_base::failure when the stream cannot be read.
+// std::ios_base::failure when the stream cannot be read (CbcFileReader: see there).
 #pragma once
 
 #include <cstdint>
@@ -57,15 +57,21 @@ public:
 // the ciphertext block before it (the IV before the first), so a read at any offset decrypts from the block
 // that holds it, and reads that follow each other go on without starting again. The padding is checked when
 // the reader is made, from the last block alone, so a wrong key is found before anything is read or written.
-// Memory stays at two chunks of 1 MiB whatever the file's size. Never reads past the size the file had when
-// it was opened; the caller keeps the descriptor open. One thread at a time.
+// Memory stays at two windows (1 MiB each unless asked otherwise) whatever the file's size. Never reads past
+// the size the file had when it was opened; the caller keeps the descriptor open. One thread at a time.
 //
 // Failures: as Encryption::Decrypt (std::invalid_argument for key or IV, DecryptionError for data that is
-// not whole blocks or fails the padding check); std::ios_base::failure when the file cannot be read (it
-// shrank or failed).
+// not whole blocks or fails the padding check); DecryptionError too when the file ends before that size
+// (it was cut while it was read), as a package cut before it was opened fails;
+// std::filesystem::filesystem_error when the file cannot be read.
 class CbcFileReader {
 public:
-    CbcFileReader(int fd, std::uint64_t cipherSize, std::string_view encodedKey, std::string_view encodedIV);
+    static constexpr std::size_t DefaultWindow = 1 << 20;
+
+    // `window`: the ciphertext decrypted per step, a positive multiple of 16 bytes (std::invalid_argument
+    // otherwise); small windows serve tests that cross window edges with little data.
+    CbcFileReader(int fd, std::uint64_t cipherSize, std::string_view encodedKey, std::string_view encodedIV,
+                  std::size_t window = DefaultWindow);
     ~CbcFileReader();
     CbcFileReader(const CbcFileReader&) = delete;
     CbcFileReader& operator=(const CbcFileReader&) = delete;

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -180,18 +179,34 @@ private:
     std::vector<std::uint8_t> window_;
 };
 
-// ---- Raw names from the central directory ----
+// ---- The central directory as stored ----
 
-// libzip hands names out as C strings and turns a NUL inside a name into a blank, so the names are read here
-// from the central directory as stored, only to refuse the ones that carry a NUL. The end record nearest the
-// end of the archive is taken (as a reader scanning backwards finds it); an archive whose records do not hold
-// together, such as one whose comment hides a second end record, is refused as damaged rather than read two
-// ways.
-std::vector<std::string> StoredNames(ArchiveBytes& bytes) {
+// What the central directory says of one entry, with the zip64 values in place of their markers.
+struct CentralEntry {
+    std::string name;  // as stored: libzip turns a NUL inside a name into a blank
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t size = 0;
+    std::uint64_t localOffset = 0;
+};
+
+struct CentralDirectory {
+    std::vector<CentralEntry> entries;
+    std::uint64_t start = 0;  // every entry's local header and data lie before it
+};
+
+// The central directory read here as stored, beside libzip's reading of it: to refuse names that carry a NUL,
+// and to check each local header against it (see CheckLocalHeader). The end record nearest the end of the
+// archive is taken (as a reader scanning backwards finds it), so bytes after it (the padding of a block
+// writer) are passed over; an archive whose records do not hold together, such as one whose comment hides a
+// second end record, is refused as damaged rather than read two ways.
+CentralDirectory ReadCentralDirectory(ArchiveBytes& bytes) {
     const ArchiveError damaged("The archive's central directory is damaged.");
     constexpr std::uint32_t kEnd = 0x06054b50, kEnd64 = 0x06064b50, kLocator64 = 0x07064b50,
                             kCentral = 0x02014b50;
     constexpr std::uint64_t kEndSize = 22, kLocatorSize = 20, kEnd64Size = 56, kCentralSize = 46;
+    constexpr std::uint64_t kMarker32 = 0xFFFFFFFF;
     Records zip(bytes);
     if (zip.size() < kEndSize) {
         throw damaged;
@@ -208,7 +223,7 @@ std::vector<std::string> StoredNames(ArchiveBytes& bytes) {
     std::uint64_t size = zip.Le(end + 12, 4);
     std::uint64_t offset = zip.Le(end + 16, 4);
     std::uint64_t record = end;
-    if (count == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
+    if (count == 0xFFFF || size == kMarker32 || offset == kMarker32) {
         if (end < kLocatorSize || !zip.HasSignature(end - kLocatorSize, kLocator64)) {
             throw damaged;
         }
@@ -221,34 +236,108 @@ std::vector<std::string> StoredNames(ArchiveBytes& bytes) {
         size = zip.Le(record + 40, 8);
         offset = zip.Le(record + 48, 8);
     }
-    std::vector<std::string> names;
-    if (count == 0) {
-        return names;
-    }
-    // Each entry takes at least its fixed part: a count beyond that cannot be true.
-    if (count > zip.size() / kCentralSize) {
-        throw damaged;
-    }
+    CentralDirectory directory;
     // An archive with data in front of it records offsets from its own start.
     std::uint64_t at = offset;
     if (!zip.HasSignature(at, kCentral) && size <= record) {
         at = record - size;
     }
+    directory.start = std::min(at, zip.size());
+    if (count == 0) {
+        return directory;
+    }
+    // Each entry takes at least its fixed part: a count beyond that cannot be true.
+    if (count > zip.size() / kCentralSize) {
+        throw damaged;
+    }
     for (std::uint64_t i = 0; i < count; ++i) {
         if (!zip.Fits(at, kCentralSize) || !zip.HasSignature(at, kCentral)) {
             throw damaged;
         }
+        CentralEntry entry;
+        entry.method = static_cast<std::uint16_t>(zip.Le(at + 10, 2));
+        entry.crc = static_cast<std::uint32_t>(zip.Le(at + 16, 4));
+        entry.compressedSize = zip.Le(at + 20, 4);
+        entry.size = zip.Le(at + 24, 4);
+        entry.localOffset = zip.Le(at + 42, 4);
         const std::uint64_t nameLength = zip.Le(at + 28, 2);
         const std::uint64_t extraLength = zip.Le(at + 30, 2);
         const std::uint64_t commentLength = zip.Le(at + 32, 2);
-        if (!zip.Fits(at + kCentralSize, nameLength)) {
+        if (!zip.Fits(at + kCentralSize, nameLength + extraLength)) {
             throw damaged;
         }
-        names.emplace_back(reinterpret_cast<const char*>(zip.At(at + kCentralSize, nameLength)), nameLength);
+        entry.name.assign(reinterpret_cast<const char*>(zip.At(at + kCentralSize, nameLength)), nameLength);
+        // The zip64 field holds, in this order, the values whose 32-bit fields carry the marker.
+        for (std::uint64_t field = at + kCentralSize + nameLength, fieldsEnd = field + extraLength;
+             field + 4 <= fieldsEnd;) {
+            const std::uint64_t id = zip.Le(field, 2);
+            const std::uint64_t length = zip.Le(field + 2, 2);
+            if (length > fieldsEnd - field - 4) {
+                break;
+            }
+            if (id == 0x0001) {
+                std::uint64_t value = field + 4;
+                for (std::uint64_t* wide : {&entry.size, &entry.compressedSize, &entry.localOffset}) {
+                    if (*wide == kMarker32 && value + 8 <= field + 4 + length) {
+                        *wide = zip.Le(value, 8);
+                        value += 8;
+                    }
+                }
+            }
+            field += 4 + length;
+        }
+        directory.entries.push_back(std::move(entry));
         // `at` is inside the archive and the lengths are below 2^16 each: the sum cannot wrap.
         at += kCentralSize + nameLength + extraLength + commentLength;
     }
-    return names;
+    return directory;
+}
+
+// An entry's local header must be where the central directory says, and say the same of the entry: the
+// same name and method, and the same CRC-32 and sizes, except that a writer that streams (a data descriptor
+// after the data) may leave any of those zero, and a zip64 writer marks the sizes. Its data must end before
+// the central directory. An archive that two readers would read two ways is refused as damaged.
+void CheckLocalHeader(ArchiveBytes& bytes, const CentralEntry& entry, std::uint64_t centralStart,
+                      std::string_view shown) {
+    const auto damaged = [&](const std::string& why) {
+        return ArchiveError("Archive entry " + Shown(shown) + " is damaged: " + why);
+    };
+    constexpr std::size_t kLocalSize = 30;
+    constexpr std::uint32_t kLocal = 0x04034b50;
+    constexpr std::uint16_t kDataDescriptor = 1 << 3;
+    std::uint8_t header[kLocalSize];
+    if (entry.localOffset > centralStart || centralStart - entry.localOffset < kLocalSize ||
+        bytes.ReadAt(entry.localOffset, header, kLocalSize) != kLocalSize) {
+        throw damaged("its local header lies outside the archive.");
+    }
+    const auto le = [&](std::size_t at, int count) {
+        std::uint64_t value = 0;
+        for (int i = count - 1; i >= 0; --i) {
+            value = (value << 8) | header[at + static_cast<std::size_t>(i)];
+        }
+        return value;
+    };
+    if (le(0, 4) != kLocal) {
+        throw damaged("it has no local header where the central directory says.");
+    }
+    const bool descriptor = (le(6, 2) & kDataDescriptor) != 0;
+    const auto agrees = [&](std::uint64_t local, std::uint64_t central, bool isSize) {
+        return local == central || (descriptor && local == 0) || (isSize && local == 0xFFFFFFFF);
+    };
+    const std::uint64_t nameLength = le(26, 2);
+    const std::uint64_t extraLength = le(28, 2);
+    std::string name(nameLength, '\0');
+    if (nameLength != entry.name.size() ||
+        bytes.ReadAt(entry.localOffset + kLocalSize, reinterpret_cast<std::uint8_t*>(name.data()),
+                     name.size()) != name.size() ||
+        name != entry.name || le(8, 2) != entry.method || !agrees(le(14, 4), entry.crc, false) ||
+        !agrees(le(18, 4), entry.compressedSize, true) || !agrees(le(22, 4), entry.size, true)) {
+        throw damaged("its local header does not match the central directory.");
+    }
+    const std::uint64_t room = centralStart - entry.localOffset - kLocalSize;
+    if (nameLength + extraLength > room || entry.compressedSize > room - nameLength - extraLength) {
+        throw damaged("its data runs into the central directory.");
+    }
 }
 
 // ---- Names ----
@@ -488,17 +577,19 @@ struct FileEntry {
     zip_uint64_t index;
     std::string_view name;
     std::uint64_t declared;
-    bool deflated;
-    std::optional<std::uint32_t> crc;
+    std::uint16_t method;
+    std::uint32_t crc;
 };
 
 // Copies out the data of one entry, never more than one byte past the size it declares: an entry that
-// yields more is damaged, and stops there instead of filling the disk. Deflated data is inflated here (ISA-L
-// where the build has it) and checked by its CRC-32 and size, as libzip checks the other methods it inflates
-// itself.
+// yields more is damaged, and stops there instead of filling the disk. Stored and deflated data are read raw
+// (deflated data inflated here, by ISA-L where the build has it); other methods libzip decompresses. Every
+// entry, an empty one included, is checked here by its CRC-32 and size: libzip checks no empty entry.
 class EntryCopier {
 public:
-    EntryCopier(zip_t* archive, const ArchiveSource& source) : archive_(archive), source_(source) {}
+    EntryCopier(zip_t* archive, const ArchiveSource& source, ArchiveBytes& bytes,
+                const CentralDirectory& directory)
+        : archive_(archive), source_(source), bytes_(bytes), directory_(directory) {}
 
     void Copy(const FileEntry& file, TemporaryFile& out, const fs::path& shown) {
         const auto damaged = [&](const std::string& why) {
@@ -507,7 +598,9 @@ public:
         const auto tooMuch = [&] {
             return damaged("it holds more than the " + std::to_string(file.declared) + " bytes it declares.");
         };
-        Entry entry(zip_fopen_index(archive_, file.index, file.deflated ? ZIP_FL_COMPRESSED : 0));
+        CheckLocalHeader(bytes_, directory_.entries[file.index], directory_.start, file.name);
+        const bool raw = file.method == ZIP_CM_STORE || file.method == ZIP_CM_DEFLATE;
+        Entry entry(zip_fopen_index(archive_, file.index, raw ? ZIP_FL_COMPRESSED : 0));
         if (!entry) {
             source_.RethrowFailure();
             throw ArchiveError("Archive entry " + Shown(file.name) +
@@ -523,7 +616,8 @@ public:
         };
         output_.resize(kOutput);
         std::uint64_t written = 0;
-        if (!file.deflated) {
+        std::uint32_t crc = 0;
+        if (file.method != ZIP_CM_DEFLATE) {
             while (true) {
                 const std::size_t got =
                     read(output_.data(), std::min<std::uint64_t>(kOutput, file.declared - written + 1));
@@ -533,6 +627,7 @@ public:
                 if (got > file.declared - written) {
                     throw tooMuch();
                 }
+                crc = Inflater::Crc32(crc, output_.data(), got);
                 out.Write(output_.data(), got, shown);
                 written += got;
             }
@@ -573,12 +668,13 @@ public:
                     throw damaged("its compressed data ends early.");
                 }
             }
-            if (file.crc && inflater.crc() != *file.crc) {
-                throw damaged("its CRC-32 does not match its data.");
-            }
+            crc = inflater.crc();
         }
         if (written != file.declared) {
             throw damaged("it holds fewer than the " + std::to_string(file.declared) + " bytes it declares.");
+        }
+        if (crc != file.crc) {
+            throw damaged("its CRC-32 does not match its data.");
         }
     }
 
@@ -589,6 +685,8 @@ private:
 
     zip_t* archive_;
     const ArchiveSource& source_;
+    ArchiveBytes& bytes_;
+    const CentralDirectory& directory_;
     std::vector<std::uint8_t> input_;
     std::vector<std::uint8_t> output_;
 };
@@ -610,35 +708,31 @@ void WriteEntry(EntryCopier& copier, const FileEntry& file, const std::vector<st
 }
 
 Archive OpenArchive(ArchiveSource& bytes) {
-    // Opened with libzip's stricter checks; an archive that holds two entries of one name fails those alone,
-    // and is read without them, so that the later entry replaces the earlier file.
-    for (const int flags : {ZIP_RDONLY | ZIP_CHECKCONS, ZIP_RDONLY}) {
-        zip_error_t error;
-        zip_error_init(&error);
-        Source source(zip_source_function_create(ArchiveSource::Callback, &bytes, &error));
-        if (!source) {
-            zip_error_fini(&error);
-            throw std::bad_alloc();
-        }
-        Archive archive(zip_open_from_source(source.get(), flags, &error));
-        if (archive) {
-            zip_error_fini(&error);
-            source.release();  // the archive owns it now
-            return archive;
-        }
-        const int code = zip_error_code_zip(&error);
-        const std::string why = zip_error_strerror(&error);
+    // Without libzip's consistency checks, which refuse what other readers read: bytes after the end record
+    // (a block writer's padding), and a streaming writer's local header that gives a size before its data
+    // descriptor. The records are checked here instead (ReadCentralDirectory, CheckLocalHeader). Two entries
+    // of one name pass too: the later replaces the earlier file.
+    zip_error_t error;
+    zip_error_init(&error);
+    Source source(zip_source_function_create(ArchiveSource::Callback, &bytes, &error));
+    if (!source) {
         zip_error_fini(&error);
-        bytes.RethrowFailure();
-        if (code != ZIP_ER_EXISTS || !(flags & ZIP_CHECKCONS)) {
-            throw ArchiveError("The package is not a readable ZIP archive: " + why);
-        }
+        throw std::bad_alloc();
     }
-    throw ArchiveError("The package is not a readable ZIP archive.");
+    Archive archive(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
+    if (archive) {
+        zip_error_fini(&error);
+        source.release();  // the archive owns it now
+        return archive;
+    }
+    const std::string why = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    bytes.RethrowFailure();
+    throw ArchiveError("The package is not a readable ZIP archive: " + why);
 }
 
-// The declared sizes must fit both the largest unpacked package allowed and the target's free space; checked
-// before the first byte is written.
+// The declared sizes must fit both the largest unpacked package allowed and the target's free space less
+// the margin kept free; checked before the first byte is written.
 void CheckRoom(std::uint64_t total, const fs::path& target) {
     const std::uint64_t limit = Settings::PackageSettings::MaxUnpackedBytes();
     if (total > limit) {
@@ -650,51 +744,59 @@ void CheckRoom(std::uint64_t total, const fs::path& target) {
     if (::statvfs(target.c_str(), &space) != 0) {
         ThrowSystem("Cannot learn the free space of the target folder", target, errno);
     }
-    const std::uint64_t blocks = space.f_bavail;
-    const std::uint64_t blockSize = space.f_frsize;
-    const std::uint64_t free =
-        blockSize != 0 && blocks > UINT64_MAX / blockSize ? UINT64_MAX : blocks * blockSize;
-    if (total > free) {
+    const auto bytes = [&](std::uint64_t blocks) {
+        const std::uint64_t blockSize = space.f_frsize;
+        return blockSize != 0 && blocks > UINT64_MAX / blockSize ? UINT64_MAX : blocks * blockSize;
+    };
+    const std::uint64_t free = bytes(space.f_bavail);
+    const std::uint64_t margin = Settings::PackageSettings::FreeSpaceMargin(bytes(space.f_blocks));
+    const std::uint64_t usable = free > margin ? free - margin : 0;
+    if (total > usable) {
         throw ArchiveTooLarge("The package would unpack to " + std::to_string(total) +
                               " bytes, more than the " + std::to_string(free) +
-                              " bytes free for the target folder.");
+                              " bytes free for the target folder less the " + std::to_string(margin) +
+                              " bytes kept free.");
     }
 }
 
 void UnpackArchive(ArchiveBytes& bytes, const fs::path& target) {
     ArchiveSource source(bytes);
     Archive archive = OpenArchive(source);
-    const std::vector<std::string> stored = StoredNames(bytes);
+    const CentralDirectory directory = ReadCentralDirectory(bytes);
+    const ArchiveError damaged("The archive's central directory is damaged.");
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) != stored.size()) {
-        throw ArchiveError("The archive's central directory is damaged.");
+    if (count < 0 || static_cast<std::uint64_t>(count) != directory.entries.size()) {
+        throw damaged;
     }
 
     std::vector<FileEntry> files;
     std::uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
+        const CentralEntry& stored = directory.entries[index];
         const char* name = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
         if (name == nullptr) {
             throw ArchiveError("Archive entry " + std::to_string(i) +
                                " is damaged: " + zip_strerror(archive.get()));
         }
         const std::string_view text(name);
+        zip_stat_t info;
+        zip_stat_init(&info);
+        constexpr zip_uint64_t kNeeded =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+        if (zip_stat_index(archive.get(), index, 0, &info) != 0 || (info.valid & kNeeded) != kNeeded) {
+            throw ArchiveError("Archive entry " + Shown(text) + " is damaged: it declares no size.");
+        }
+        // libzip and the walk above must have read the same records.
+        if (info.size != stored.size || info.comp_size != stored.compressedSize || info.crc != stored.crc ||
+            info.comp_method != stored.method) {
+            throw damaged;
+        }
         if (!text.empty() && (text.back() == '/' || text.back() == '\\')) {
             continue;  // a folder entry; folders are made as files need them
         }
-        zip_stat_t info;
-        zip_stat_init(&info);
-        if (zip_stat_index(archive.get(), index, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) {
-            throw ArchiveError("Archive entry " + Shown(text) + " is damaged: it declares no size.");
-        }
-        const bool deflated = (info.valid & ZIP_STAT_COMP_METHOD) && info.comp_method == ZIP_CM_DEFLATE;
-        std::optional<std::uint32_t> crc;
-        if (info.valid & ZIP_STAT_CRC) {
-            crc = info.crc;
-        }
-        files.push_back({index, text, info.size, deflated, crc});
-        total = info.size > UINT64_MAX - total ? UINT64_MAX : total + info.size;
+        files.push_back({index, text, stored.size, stored.method, stored.crc});
+        total = stored.size > UINT64_MAX - total ? UINT64_MAX : total + stored.size;
     }
 
     fs::create_directories(target);
@@ -703,9 +805,10 @@ void UnpackArchive(ArchiveBytes& bytes, const fs::path& target) {
     if (targetFolder.Get() < 0) {
         ThrowSystem("Cannot open the target folder", target, errno);
     }
-    EntryCopier copier(archive.get(), source);
+    EntryCopier copier(archive.get(), source, bytes, directory);
     for (const FileEntry& file : files) {
-        const std::vector<std::string> components = SafeComponents(stored[file.index], file.name, target);
+        const std::vector<std::string> components =
+            SafeComponents(directory.entries[file.index].name, file.name, target);
         WriteEntry(copier, file, components, targetFolder.Get(), target);
     }
 }

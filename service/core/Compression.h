@@ -1,15 +1,20 @@
 // Api::Compression: turns a downloaded scan package (an AES-encrypted ZIP archive) into the scan's files.
 //
 // The package must be a regular file: it is opened without blocking and anything else (a folder, a FIFO, a
-// device) is refused before a byte is read, and no more than the file's size is ever read. It is decrypted
-// whole into memory (the file itself is read as a stream, so it is never held twice) and its file entries are
-// written, in the archive's order, under the target folder; folder entries are skipped and folders are made
-// as files need them. Two entries of one name are both written, so the later replaces the earlier.
+// device) is refused before a byte is read, and no more than the file's size is ever read. It is never
+// decrypted whole: the archive is read through Api::CbcFileReader, which decrypts the blocks each read needs
+// (memory stays flat whatever the package's size), and its file entries are written, in the archive's
+// order, under the target folder; folder entries are skipped and folders are made as files need them. Two
+// entries of one name are both written, so the later replaces the earlier. Archives as other tools write
+// them are read: bytes after the end record, data descriptors (with or without sizes in the local header);
+// each local header must agree with the central directory (an archive two readers would read two ways is
+// damaged).
 //
 // Size: before the first byte is written, the sum of the sizes the entries declare is checked against
-// Settings::PackageSettings::MaxUnpackedBytes and against the free space of the target's file system
-// (ArchiveTooLarge). An entry that yields more, or fewer, bytes than it declares is damaged: its reading
-// stops one byte past the declared size. Each file is written through a 4,096-byte buffer into a temporary
+// Settings::PackageSettings::MaxUnpackedBytes and against the free space of the target's file system less
+// PackageSettings::FreeSpaceMargin (ArchiveTooLarge). An entry that yields more, or fewer, bytes than it
+// declares, or whose CRC-32 does not match its data (an empty entry's too), is damaged: its reading stops one
+// byte past the declared size. Each file is written through a 4,096-byte buffer into a temporary
 // file beside its final name and then renamed over it, so an existing file (or link) of that name is replaced
 // and a damaged entry leaves nothing half-written behind. Files written before a failure stay.
 //
@@ -21,11 +26,12 @@
 //
 // Runs on a worker (one unpacking per folder at a time); it cannot be cancelled once started.
 //
-// Failures: those of Api::Encryption::Decrypt (std::invalid_argument for key or IV, DecryptionError);
-// ArchiveError when the plaintext is not a ZIP archive, its records do not hold together or an entry is
-// damaged; ArchiveTooLarge (an ArchiveError) when the declared sizes do not fit; ArchiveEntryRefused (an
-// ArchiveError) for a refused entry; std::filesystem::filesystem_error when the package is missing, is not a
-// regular file or cannot be opened, or a folder or file cannot be made or written.
+// Failures: those of Api::CbcFileReader (std::invalid_argument for key or IV; DecryptionError for a wrong
+// key, a package that is not whole blocks, or one cut before or while it is read); ArchiveError when the
+// plaintext is not a ZIP archive, its records do not hold together or an entry is damaged; ArchiveTooLarge
+// (an ArchiveError) when the declared sizes do not fit; ArchiveEntryRefused (an ArchiveError) for a refused
+// entry; std::filesystem::filesystem_error when the package is missing, is not a regular file or cannot be
+// opened or read, or a folder or file cannot be made or written.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 #if TAVRISK_HAVE_ISAL
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #endif
 
@@ -24,6 +25,14 @@ std::vector<Inflater::Engine> Inflater::Available() {
     return {Engine::Isal, Engine::Zlib};
 #else
     return {Engine::Zlib};
+#endif
+}
+
+std::uint32_t Inflater::Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t length) {
+#if TAVRISK_HAVE_ISAL
+    return crc32_gzip_refl(crc, data, length);
+#else
+    return static_cast<std::uint32_t>(crc32_z(crc, data, length));
 #endif
 }
 

@@ -40,6 +40,10 @@ public:
     // CRC-32 (the ZIP and gzip one) of everything produced so far.
     std::uint32_t crc() const { return crc_; }
 
+    // The same CRC-32 of `length` bytes, going on from `crc` (0 to start), by the fastest engine: for data
+    // that is stored rather than deflated.
+    static std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t length);
+
 private:
     struct State;
     Engine engine_;

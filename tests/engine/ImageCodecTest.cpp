@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <csignal>
@@ -205,6 +207,25 @@ TEST(ImageCodecTest, AFailedWriteLeavesNothingHalfWritten) {
     EXPECT_EQ(names, std::vector<std::string>{"kept.png"});
     std::ifstream in(folder / "kept.png", std::ios::binary);
     EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), old);
+}
+
+// Links planted under the names the temporary file once had (".<name>.part-<pid>-<n>") catch nothing: the
+// picture goes to a file of its own, the owner's alone, and what the links point at stays as it was.
+TEST(ImageCodecTest, LinksPlantedBesideThePictureCatchNothing) {
+    Tavrisk::Testing::TempFolder folder;
+    Tavrisk::Testing::WriteAll(folder / "target", "keep");
+    for (int n = 0; n < 2000; ++n)
+        std::filesystem::create_symlink(
+            folder / "target",
+            folder / (".volume.png.part-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
+    const std::vector<std::uint8_t> picture(300, 'p');
+    ASSERT_TRUE(ImageCodec::WriteFile(folder / "volume.png", picture));
+    EXPECT_EQ(Tavrisk::Testing::ReadAll(folder / "target"), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "volume.png"));
+    EXPECT_EQ(Tavrisk::Testing::ReadAll(folder / "volume.png"), std::string(picture.begin(), picture.end()));
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "volume.png").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 }  // namespace Engine

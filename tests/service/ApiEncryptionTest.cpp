@@ -258,8 +258,25 @@ TEST_F(CbcFileReaderTest, AWrongKeyOrABrokenFileFailsBeforeAnythingIsRead) {
     EXPECT_THROW(Tavrisk::Api::CbcFileReader(fd_, cipher_.size(),
                                              Encryption::ToBase64(std::vector<std::uint8_t>(20, 8)), Iv()),
                  std::invalid_argument);
-    // A file shorter than the size it had when it was opened (it shrank) cannot be read.
-    EXPECT_THROW(Tavrisk::Api::CbcFileReader(fd_, cipher_.size() + 32, Key(), Iv()), std::ios_base::failure);
+    // A file shorter than the size it had when it was opened (it shrank) fails as a cut package does.
+    EXPECT_THROW(Tavrisk::Api::CbcFileReader(fd_, cipher_.size() + 32, Key(), Iv()), DecryptionError);
+    EXPECT_THROW(Tavrisk::Api::CbcFileReader(fd_, cipher_.size(), Key(), Iv(), 24), std::invalid_argument);
+}
+
+// A package cut while it is read fails with the error of a package cut before (once a
+// std::ios_base::failure, which the unpacking did not name). Small windows put the cut past the window the
+// padding check read.
+TEST_F(CbcFileReaderTest, AFileCutWhileItIsReadFailsAsACutPackage) {
+    std::vector<std::uint8_t> plain(4096);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<std::uint8_t>(i * 7);
+    Write(plain);
+    Tavrisk::Api::CbcFileReader reader(fd_, cipher_.size(), Key(), Iv(), 64);
+    std::vector<std::uint8_t> out(100);
+    ASSERT_EQ(reader.ReadAt(0, out.data(), out.size()), out.size());
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), plain.begin()));
+    std::filesystem::resize_file(folder_ / "package", 2048);
+    EXPECT_THROW(reader.ReadAt(3000, out.data(), out.size()), DecryptionError);
 }
 
 }  // namespace

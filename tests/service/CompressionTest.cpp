@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -121,33 +122,164 @@ TEST_F(CompressionTest, EntriesLargerThanEveryBufferUnpackExactly) {
     EXPECT_EQ(Bytes(ReadAll(target_ / "stored.vxl")), vxl);
 }
 
-// The CRC-32 that an entry declares must match what it inflates to: changed in both headers, the entry
-// inflates cleanly but is damaged, and nothing of it stays.
-TEST_F(CompressionTest, ADeflatedEntryWhoseCrcDoesNotMatchIsDamaged) {
-    std::vector<std::uint8_t> zip = ScanPackageMaker::Zip(
-        {{"first.vxl", Bytes("harmless"), false}, {"scan.vxl", Bytes(std::string(5000, 'c')), false}});
-    // The second local header and the second central header: the CRC sits 14 and 16 bytes in.
+// Flips a bit of the CRC-32 that entry `index` (from 0) declares, in its local header and in the central
+// directory (14 and 16 bytes in).
+void BreakCrc(std::vector<std::uint8_t>& zip, int index) {
     const auto patch = [&](std::uint32_t signature, std::size_t crcAt) {
         int seen = 0;
         for (std::size_t i = 0; i + 4 <= zip.size(); ++i) {
             if (zip[i] == (signature & 0xFF) && zip[i + 1] == ((signature >> 8) & 0xFF) &&
-                zip[i + 2] == ((signature >> 16) & 0xFF) && zip[i + 3] == (signature >> 24) && ++seen == 2) {
+                zip[i + 2] == ((signature >> 16) & 0xFF) && zip[i + 3] == (signature >> 24) &&
+                seen++ == index) {
                 zip[i + crcAt] ^= 0x01;
                 return;
             }
         }
-        FAIL() << "no second header";
+        FAIL() << "no header " << index;
     };
     patch(0x04034b50, 14);
     patch(0x02014b50, 16);
-    try {
-        Unpack(zip);
-        ADD_FAILURE() << "a CRC mismatch was accepted";
-    } catch (const ArchiveError& error) {
-        EXPECT_NE(std::string(error.what()).find("\"scan.vxl\" is damaged: its CRC-32"), std::string::npos)
-            << error.what();
+}
+
+// The CRC-32 that an entry declares must match its data, whatever its size and method (an empty stored
+// entry was once taken without a look): changed in both headers, the entry is damaged and nothing of it
+// stays.
+TEST_F(CompressionTest, AnEntryWhoseCrcDoesNotMatchIsDamaged) {
+    struct Row {
+        const char* label;
+        std::string data;
+        bool stored;
+    };
+    const Row rows[] = {{"deflated", std::string(5000, 'c'), false},
+                        {"deflated, empty", "", false},
+                        {"stored, one byte", "x", true},
+                        {"stored, empty", "", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        fs::remove_all(target_);
+        std::vector<std::uint8_t> zip = ScanPackageMaker::Zip(
+            {{"first.vxl", Bytes("harmless"), false}, {"scan.vxl", Bytes(row.data), row.stored}});
+        BreakCrc(zip, 1);
+        try {
+            Unpack(zip);
+            ADD_FAILURE() << "a CRC mismatch was accepted";
+        } catch (const ArchiveError& error) {
+            // Said by libzip ("CRC error") where it reads the data itself, or by the unpacking.
+            const std::string message = error.what();
+            EXPECT_NE(message.find("\"scan.vxl\" is damaged: "), std::string::npos) << message;
+            EXPECT_NE(message.find("CRC"), std::string::npos) << message;
+        }
+        EXPECT_EQ(Listing(target_), (std::map<std::string, std::string>{{"first.vxl", "harmless"}}));
     }
-    EXPECT_EQ(Listing(target_), (std::map<std::string, std::string>{{"first.vxl", "harmless"}}));
+}
+
+// Without libzip's consistency checks (which refused the archives above), the unpacking holds each local
+// header to the central directory itself: an entry whose two records disagree, or whose data would run into
+// the central directory, is damaged, and is not written.
+TEST_F(CompressionTest, LocalHeadersThatDisagreeWithTheCentralDirectoryAreDamaged) {
+    // Offsets in the second local header: method 8, uncompressed size 22, name 30.
+    struct Row {
+        const char* label;
+        std::size_t at;
+        const char* says;
+    };
+    const Row rows[] = {{"another name", 30, "does not match the central directory"},
+                        {"another method", 8, "does not match the central directory"},
+                        {"another size", 22, "does not match the central directory"},
+                        {"no local header", 0, "has no local header"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        fs::remove_all(target_);
+        std::vector<std::uint8_t> zip = ScanPackageMaker::Zip(
+            {{"first.vxl", Bytes("harmless"), false}, {"scan.vxl", Bytes(std::string(300, 's')), true}});
+        std::size_t second = 0;
+        for (std::size_t i = 1; i + 4 <= zip.size() && second == 0; ++i) {
+            if (zip[i] == 0x50 && zip[i + 1] == 0x4b && zip[i + 2] == 0x03 && zip[i + 3] == 0x04) {
+                second = i;
+            }
+        }
+        ASSERT_NE(second, 0u);
+        zip[second + row.at] ^= 0x01;
+        try {
+            Unpack(zip);
+            ADD_FAILURE() << "unpacked";
+        } catch (const ArchiveError& error) {
+            EXPECT_NE(std::string(error.what()).find("\"scan.vxl\" is damaged: "), std::string::npos)
+                << error.what();
+            EXPECT_NE(std::string(error.what()).find(row.says), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(Listing(target_), (std::map<std::string, std::string>{{"first.vxl", "harmless"}}));
+    }
+}
+
+// Runs a shell command; false when it fails (or the shell cannot run it).
+bool Shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+bool Installed(const std::string& tool) {
+    return Shell("command -v " + tool + " > /dev/null 2>&1");
+}
+
+// Archives that other tools write, made here by the tools themselves: bsdtar's carry the sizes and CRC in
+// data descriptors (and yet the size in the local header too), UT and ux extra fields, and, written to a
+// stream, 10,240-byte blocks of padding after the end record; Python's zipfile writing to a stream leaves
+// the local sizes zero. Each unpacks to exactly the files it was made of.
+TEST_F(CompressionTest, ArchivesWrittenByOtherToolsUnpack) {
+    PhantomScan::Options options;
+    options.nx = 100;
+    options.ny = 80;
+    options.nz = 64;  // 1 MB
+    options.noise = true;
+    const fs::path source = root_ / "source";
+    fs::create_directories(source / "sub");
+    const std::vector<std::uint8_t> vxl = PhantomScan::Bytes(options);
+    WriteAll(source / "scan.vxl", std::string(vxl.begin(), vxl.end()));
+    WriteAll(source / "sub" / "note.txt", "a note");
+    WriteAll(source / "empty.txt", "");
+    const std::map<std::string, std::string> expected = Listing(source);
+
+    const std::string in = "cd '" + source.string() + "' && ";
+    const std::string files = " scan.vxl sub empty.txt";
+    const std::string out = (root_ / "made.zip").string();
+    const std::string python =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.stdout.buffer, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for name in ['scan.vxl', 'sub/note.txt', 'empty.txt']:\n"
+        "        z.write(name)\n";
+    WriteAll(root_ / "zip.py", python);
+    struct Row {
+        const char* label;
+        const char* tool;
+        std::string command;
+    };
+    const Row rows[] = {
+        {"bsdtar, deflated, to a stream", "bsdtar",
+         in + "bsdtar --format zip -cf -" + files + " | cat > " + out},
+        {"bsdtar, deflated, to a file", "bsdtar", in + "bsdtar --format zip -cf " + out + files},
+        {"bsdtar, stored, to a stream", "bsdtar",
+         in + "bsdtar --format zip --options zip:compression=store -cf -" + files + " | cat > " + out},
+        {"bsdtar, stored, to a file", "bsdtar",
+         in + "bsdtar --format zip --options zip:compression=store -cf " + out + files},
+        {"zipfile, to a stream", "python3",
+         in + "python3 " + (root_ / "zip.py").string() + " | cat > " + out},
+    };
+    int made = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        if (!Installed(row.tool)) {
+            continue;
+        }
+        fs::remove_all(target_);
+        ASSERT_TRUE(Shell(row.command));
+        ++made;
+        const std::string zip = ReadAll(out);
+        Unpack(std::vector<std::uint8_t>(zip.begin(), zip.end()));
+        EXPECT_EQ(Listing(target_), expected);
+    }
+    if (made == 0) {
+        GTEST_SKIP() << "neither bsdtar nor python3 is installed";
+    }
 }
 
 TEST_F(CompressionTest, NestedFoldersAreMadeAndFolderEntriesWriteNothing) {
@@ -294,44 +426,70 @@ TEST_F(CompressionTest, ALaterEntryOfTheSameNameReplacesTheEarlier) {
     EXPECT_EQ(Listing(target_), (std::map<std::string, std::string>{{"scan.vxl", "later"}}));
 }
 
-// The declared sizes are checked against the setting for the largest unpacked package and against the free
-// space before anything is written.
+// An archive of small entries whose declared sizes add up to `total` (each at most 4 GiB - 2).
+std::vector<std::uint8_t> Declaring(std::uint64_t total) {
+    constexpr std::uint64_t kEach = 0xFFFFFFFEu;
+    std::vector<ScanPackageMaker::ZipEntry> entries;
+    for (std::uint64_t i = 0; i < (total + kEach - 1) / kEach; ++i) {
+        entries.push_back(
+            {"big-" + std::to_string(10000 + i) + ".vxl", std::vector<std::uint8_t>(16, 0), false});
+    }
+    std::vector<std::uint8_t> bytes = ScanPackageMaker::Zip(entries);
+    std::uint64_t left = total;
+    for (const auto& entry : entries) {
+        const std::uint64_t size = std::min(left, kEach);
+        HostileArchives::PatchDeclaredSize(bytes, entry.name, static_cast<std::uint32_t>(size));
+        left -= size;
+    }
+    return bytes;
+}
+
+// The declared sizes are checked against the setting for the largest unpacked package (by default what the
+// largest loadable scan takes, with a little room) and against the free space less a margin (1 % of the file
+// system or 64 MiB), before anything is written.
 TEST_F(CompressionTest, DeclaredSizesAreCheckedBeforeAnythingIsWritten) {
+    using Tavrisk::Settings::PackageSettings;
     const std::vector<std::uint8_t> zip =
         Zip({{"a.vxl", std::string(80, 'a')}, {"b.vxl", std::string(80, 'b')}});
-    Tavrisk::Settings::PackageSettings::MaxUnpackedBytes() = 159;
+    PackageSettings::MaxUnpackedBytes() = 159;
     EXPECT_THROW(Unpack(zip), Tavrisk::Api::ArchiveTooLarge);
     EXPECT_TRUE(Listing(target_).empty());
-    Tavrisk::Settings::PackageSettings::MaxUnpackedBytes() = 160;
+    PackageSettings::MaxUnpackedBytes() = 160;
     Unpack(zip);
     EXPECT_EQ(Listing(target_).size(), 2u);
     Engine::StaticState::ResetAll();
-    EXPECT_EQ(Tavrisk::Settings::PackageSettings::MaxUnpackedBytes(), 64ull << 30);
+    // 2048^3 half floats and a VXL header, and 64 MiB beside them.
+    EXPECT_EQ(PackageSettings::MaxUnpackedBytes(), 17'246'978'071u);
 
-    // More than the file system has free: entries declaring nearly 4 GiB each, one more than fit.
+    const auto refusal = [&](const std::vector<std::uint8_t>& bytes) {
+        try {
+            Unpack(bytes);
+        } catch (const Tavrisk::Api::ArchiveTooLarge& error) {
+            return std::string(error.what());
+        } catch (const std::exception& error) {
+            return "not refused for its size: " + std::string(error.what());
+        }
+        return std::string("unpacked");
+    };
+    // A small package that declares a little more than the largest scan, at the default setting.
+    EXPECT_NE(refusal(Declaring(PackageSettings::DefaultMaxUnpackedBytes + 1))
+                  .find("more than the largest unpacked package allowed"),
+              std::string::npos);
+
+    // More than the file system has free less the margin: 4 KiB less than is free, and 16 MiB more than fits
+    // above the margin (room for what others free meanwhile; the margin is 64 MiB at the least).
     struct statvfs space {};
     ASSERT_EQ(::statvfs(target_.c_str(), &space), 0);
     const std::uint64_t free = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
-    const std::uint64_t each = 0xFFFFFFFEu;
-    const std::uint64_t entries = free / each + 1;
-    if (entries > 4000) {
+    const std::uint64_t margin =
+        PackageSettings::FreeSpaceMargin(static_cast<std::uint64_t>(space.f_blocks) * space.f_frsize);
+    if (free / 0xFFFFFFFEu > 4000) {
         GTEST_SKIP() << "the file system has more room than a small archive can declare";
     }
-    std::vector<ScanPackageMaker::ZipEntry> big;
-    for (std::uint64_t i = 0; i < entries; ++i) {
-        big.push_back({"big-" + std::to_string(10000 + i) + ".vxl", std::vector<std::uint8_t>(16, 0), false});
-    }
-    std::vector<std::uint8_t> bytes = ScanPackageMaker::Zip(big);
-    for (const auto& entry : big) {
-        HostileArchives::PatchDeclaredSize(bytes, entry.name, static_cast<std::uint32_t>(each));
-    }
-    Tavrisk::Settings::PackageSettings::MaxUnpackedBytes() = UINT64_MAX;
-    try {
-        Unpack(bytes);
-        ADD_FAILURE() << "unpacked past the free space";
-    } catch (const Tavrisk::Api::ArchiveTooLarge& error) {
-        EXPECT_NE(std::string(error.what()).find("bytes free for the target folder"), std::string::npos)
-            << error.what();
+    PackageSettings::MaxUnpackedBytes() = UINT64_MAX;
+    EXPECT_NE(refusal(Declaring(free - 4096)).find("bytes kept free"), std::string::npos);
+    if (free > margin) {
+        EXPECT_NE(refusal(Declaring(free - margin + (16u << 20))).find("bytes kept free"), std::string::npos);
     }
     EXPECT_EQ(Listing(target_).size(), 2u);  // what the earlier unpacking wrote, nothing more
     Engine::StaticState::ResetAll();

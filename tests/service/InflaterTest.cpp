@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,17 @@ TEST_P(InflaterTest, DamagedAndTruncatedStreamsNeverFinish) {
                                               deflated.begin() + static_cast<long>(deflated.size() / 2));
     Inflater second(GetParam());
     EXPECT_EQ(Feed(second, truncated, 4096, 4096).last, Inflater::Status::NeedsInput);
+}
+
+// The CRC of stored data, in any pieces, is the one the engines keep of what they inflate.
+TEST(InflaterCrcTest, Crc32InPiecesIsTheZipCrc) {
+    const std::vector<std::uint8_t> data = Sample(100'003);
+    EXPECT_EQ(Inflater::Crc32(0, data.data(), 0), 0u);
+    EXPECT_EQ(Inflater::Crc32(0, data.data(), 1), static_cast<std::uint32_t>(crc32_z(0, data.data(), 1)));
+    std::uint32_t pieces = 0;
+    for (std::size_t at = 0; at < data.size(); at += 4097)
+        pieces = Inflater::Crc32(pieces, data.data() + at, std::min<std::size_t>(4097, data.size() - at));
+    EXPECT_EQ(pieces, static_cast<std::uint32_t>(crc32_z(0, data.data(), data.size())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, InflaterTest, ::testing::ValuesIn(Inflater::Available()),

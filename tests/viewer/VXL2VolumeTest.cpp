@@ -147,6 +147,10 @@ TEST_F(VXL2VolumeTest, EdgeCasesOfTheHeaderAndLength) {
         SCOPED_TRACE(row.name);
         std::vector<std::uint8_t> bytes(VXL2Volume::HeaderSize + 2 * static_cast<std::size_t>(row.voxels));
         SetCounts(bytes, row.nx, row.ny, row.nz);
+        for (std::size_t at : {5u, 9u, 13u}) {  // voxel sizes of 1
+            bytes[at + 2] = 0x80;
+            bytes[at + 3] = 0x3F;
+        }
         bytes.resize(static_cast<std::size_t>(static_cast<long>(bytes.size()) + row.extraBytes), 0x55);
         const fs::path file = folder / "edge.vxl";
         WriteBytes(file, bytes);
@@ -237,12 +241,13 @@ TEST_F(VXL2VolumeTest, AFifoIsRefusedWithoutWaitingForAWriter) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Not a regular file: " + fifo.string()});
 }
 
-// Voxel sizes that are not finite, or whose extent overflows a float, are refused like any bad header
-// (before, they loaded and showed blank pictures).
-TEST_F(VXL2VolumeTest, VoxelSizesThatAreNotFiniteOrOverflowTheExtentAreRefused) {
+// Voxel sizes that cannot describe a volume (not finite, zero, -0, negative, denormal) or whose extent
+// overflows a float are refused like any bad header, on whichever axis (before, they loaded and drew
+// mirrored or blank pictures).
+TEST_F(VXL2VolumeTest, VoxelSizesThatCannotDescribeAVolumeAreRefused) {
     struct Row {
-        float dx;
-        int nx;
+        float size;
+        int count;
         int returned;
     };
     const Row rows[] = {
@@ -250,16 +255,29 @@ TEST_F(VXL2VolumeTest, VoxelSizesThatAreNotFiniteOrOverflowTheExtentAreRefused) 
         {-std::numeric_limits<float>::infinity(), 2, 0},
         {std::numeric_limits<float>::quiet_NaN(), 2, 0},
         {3e38f, 2, 0},
+        {0.0f, 2, 0},
+        {-0.0f, 2, 0},
+        {-1.0f, 2, 0},
+        {-0.5f, 2, 0},
+        {std::numeric_limits<float>::denorm_min(), 2, 0},
+        {std::numeric_limits<float>::min() / 2, 2, 0},
+        {std::numeric_limits<float>::min(), 2, 1},
         {3e38f, 1, 1},
         {1e30f, 3, 1},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.dx);
-        WritePhantom(folder / "sizes.vxl", row.nx, 2, 2, row.dx, 1.0f, 1.0f);
-        Engine::Log::Quiet quiet;
-        Engine::Log::Capture log;
-        EXPECT_EQ(Load(folder / "sizes.vxl").returned, row.returned);
-        EXPECT_EQ(log.Contains("Voxel sizes out of range: "), row.returned == 0);
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE("axis " + std::to_string(axis) + ", size " + std::to_string(row.size));
+            float sizes[3] = {1.0f, 1.0f, 1.0f};
+            int counts[3] = {2, 2, 2};
+            sizes[axis] = row.size;
+            counts[axis] = row.count;
+            WritePhantom(folder / "sizes.vxl", counts[0], counts[1], counts[2], sizes[0], sizes[1], sizes[2]);
+            Engine::Log::Quiet quiet;
+            Engine::Log::Capture log;
+            EXPECT_EQ(Load(folder / "sizes.vxl").returned, row.returned);
+            EXPECT_EQ(log.Contains("Voxel sizes out of range: "), row.returned == 0);
+        }
     }
 }
 

@@ -82,13 +82,17 @@ std::int32_t Le16Signed(const std::uint8_t* p) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
 }
 
-// Voxel sizes must be finite, and so must the scan's extent (count x size) on each axis: the scale of the
-// volume object is made of them.
+// A voxel size must describe a length: positive and normal (zero, -0, a negative or a denormal size mirrors
+// or flattens the volume, or blanks views, rather than showing it), and finite, as must the scan's extent
+// (count x size) on each axis: the scale of the volume object is made of them. Such a header is broken, as
+// one with impossible counts is; reading a negative size by its magnitude would be a guess at what a
+// damaged file meant.
 bool SizesUsable(const DICOM::DcmInfo& info) {
     const float sizes[] = {info.dx, info.dy, info.dz};
     const int counts[] = {info.nx, info.ny, info.nz};
     for (int i = 0; i < 3; ++i) {
-        if (!std::isfinite(sizes[i]) || !std::isfinite(sizes[i] * static_cast<float>(counts[i])))
+        if (!std::isnormal(sizes[i]) || sizes[i] < 0.0f ||
+            !std::isfinite(sizes[i] * static_cast<float>(counts[i])))
             return false;
     }
     return true;

@@ -10,12 +10,13 @@
 // A read refuses, before it allocates anything for the voxels: a path that is not a regular file (opened
 // without blocking, so a FIFO cannot hang it; logged), counts below 1 or above 2048 (with the
 // "Couldn't create Texture3D(" log line that a texture the device refuses, or one that refuses the voxel
-// data, also gets), voxel sizes that are not finite or whose extent (count x size) overflows a float
-// (logged), a file shorter than its header and its 2 x nx x ny x nz voxel bytes, and a data part (everything
-// after the header) of 2 GiB or more. Nothing beyond the file's size is ever read. Only the voxel bytes are
-// read; bytes after them are ignored. With a graphics context the voxels are read a few layers at a time
-// straight into the upload's buffer (never cleared first, never copied on the way), so the volume is never
-// held in memory beside the device's copy and no CPU copy stays behind.
+// data, also gets), voxel sizes that are not positive normal finite floats (zero, -0, negative, denormal,
+// infinite, not a number) or whose extent (count x size) overflows a float (logged), a file shorter than its
+// header and its 2 x nx x ny x nz voxel bytes, and a data part (everything after the header) of 2 GiB or
+// more. Nothing beyond the file's size is ever read. Only the voxel bytes are read; bytes after them are
+// ignored. With a graphics context the voxels are read a few layers at a time straight into the upload's
+// buffer (never cleared first, never copied on the way), so the volume is never held in memory beside the
+// device's copy and no CPU copy stays behind.
 //
 // Main thread only (the upload needs the graphics context).
 #pragma once
