@@ -66,21 +66,27 @@ double CentrePatchDeviation(const std::vector<double>& greys) {
     return std::sqrt(std::max(squares / n - mean * mean, 0.0));
 }
 
+// The 3D view alone, as `tavrisk view` shows it, 2.6 box sides from the volume at 40 degrees.
+ViewerScene QualityView(Engine::Scene& scene) {
+    VolumeShaders::Register();
+    ViewerScene::Options options;
+    options.withLoader = false;
+    options.sliceViews = {};
+    options.targetWidth = options.targetHeight = kSide;
+    ViewerScene viewer = ViewerScene::Build(scene, options);
+    viewer.viewObject->transform().SetPosition({0, 0, -2.6f});
+    viewer.viewCamera->SetFieldOfView(40);
+    viewer.viewCamera->SetBackgroundColor(Color(0.1f, 0.1f, 0.12f, 1));
+    return viewer;
+}
+
 class VolumeQualityTest : public Engine::Testing::SceneFixture,
                           public ::testing::WithParamInterface<PhantomShapes::Kind> {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
         TAVRISK_REQUIRE_GL();
-        VolumeShaders::Register();
-        ViewerScene::Options options;
-        options.withLoader = false;
-        options.sliceViews = {};
-        options.targetWidth = options.targetHeight = kSide;
-        viewer_ = ViewerScene::Build(scene(), options);
-        viewer_.viewObject->transform().SetPosition({0, 0, -2.6f});
-        viewer_.viewCamera->SetFieldOfView(40);
-        viewer_.viewCamera->SetBackgroundColor(Color(0.1f, 0.1f, 0.12f, 1));
+        viewer_ = QualityView(scene());
         Step();
 
         const PhantomShapes::Kind kind = GetParam();
@@ -142,15 +148,7 @@ protected:
     void SetUp() override {
         SceneFixture::SetUp();
         TAVRISK_REQUIRE_GL();
-        VolumeShaders::Register();
-        ViewerScene::Options options;
-        options.withLoader = false;
-        options.sliceViews = {};
-        options.targetWidth = options.targetHeight = kSide;
-        viewer_ = ViewerScene::Build(scene(), options);
-        viewer_.viewObject->transform().SetPosition({0, 0, -2.6f});
-        viewer_.viewCamera->SetFieldOfView(40);
-        viewer_.viewCamera->SetBackgroundColor(Color(0.1f, 0.1f, 0.12f, 1));
+        viewer_ = QualityView(scene());
         Step();
 
         VolumeComponent& volume = *viewer_.volume;
