@@ -61,11 +61,13 @@ Headers HeaderOf(int code) {
 class ScanReaderHost : public Engine::Component {
 public:
     Engine::Routine Open(std::string file, Kind kind, Engine::Handle<VolumeComponent> volume,
-                         std::ostream& out) {
+                         std::ostream& out, std::function<void(float)> onProgress) {
         DICOM::info = DICOM::DcmInfo{};
         FloatEvent progress;
         int shown = -1;
         progress.AddListener([&](float fraction) {
+            if (onProgress)
+                onProgress(fraction);
             const int percent = static_cast<int>(fraction * 100.0f + 0.5f);
             if (percent / 10 != shown / 10 || percent == 100) {
                 shown = percent;
@@ -129,7 +131,8 @@ public:
 
 }  // namespace
 
-void OpenScan(const ViewerScene& viewer, const std::string& file, std::ostream& progress) {
+void OpenScan(const ViewerScene& viewer, const std::string& file, std::ostream& progress,
+              std::function<void(float)> onProgress) {
     const Kind kind = KindOf(file);
     if (kind == Kind::Vxl) {
         viewer.loader->OpenScan(file);
@@ -138,7 +141,7 @@ void OpenScan(const ViewerScene& viewer, const std::string& file, std::ostream& 
     Engine::Handle<ScanReaderHost> host = viewer.volumeObject->GetComponent<ScanReaderHost>();
     if (!host)
         host = viewer.volumeObject->AddComponent<ScanReaderHost>();
-    host->StartRoutine(host->Open(file, kind, viewer.volume, progress));
+    host->StartRoutine(host->Open(file, kind, viewer.volume, progress, std::move(onProgress)));
 }
 
 }  // namespace Tavrisk::Cli

@@ -7,6 +7,7 @@
 // false. Main thread only.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -17,6 +18,9 @@ class ViewerScene;
 namespace Tavrisk::Cli {
 
 // Starts opening `file` in the viewer's part of the scene (which has begun); the scene's frames finish it.
-void OpenScan(const ViewerScene& viewer, const std::string& file, std::ostream& progress);
+// `onProgress` hears each progress report of the DICOM and image-stack readers (the VXL loader reports
+// through its own event).
+void OpenScan(const ViewerScene& viewer, const std::string& file, std::ostream& progress,
+              std::function<void(float)> onProgress = {});
 
 }  // namespace Tavrisk::Cli

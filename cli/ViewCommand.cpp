@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -229,8 +230,9 @@ ViewerScene Build(Engine::Scene& scene, const ViewRequest& request, ViewerScene:
 }
 
 // Loads the scan and renders one frame of every view, framed on the volume; false when the scan did not load.
+// `failure` says what ran out when the load was given up.
 bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::Tools& tools,
-            const ViewerTools& controls, const ViewRequest& request) {
+            const ViewerTools& controls, const ViewRequest& request, std::string& failure) {
     // On a completed load the rig alignment turns the volume upright for the scan's orientation.
     bool failed = false;
     VolumeFileLoader::LoadingComplete().AddListener([&](bool loaded) { failed = !loaded; });
@@ -247,14 +249,31 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
     tools.cropBox->SetYMax(c[3]);
     tools.cropBox->SetZMin(c[4]);
     tools.cropBox->SetZMax(c[5]);
-    OpenScan(viewer, request.file, std::cerr);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!VolumeComponent::active() && !failed && std::chrono::steady_clock::now() < limit) {
+    // Nothing is drawn while the scan loads: the readers take a slice a frame, and four views drawn for each
+    // slice would make the load wait on drawing. The load is given up only when it reports no progress for
+    // 30 s, however long the whole takes.
+    constexpr auto kStall = std::chrono::seconds(30);
+    auto lastProgress =
+        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    const auto progressed = [lastProgress](float) { *lastProgress = std::chrono::steady_clock::now(); };
+    const auto listening = VolumeFileLoader::LoadingProgressChanged().AddListener(progressed);
+    scene.SetPhaseHook(Engine::FramePhase::Render, Engine::kCameraHookOrder, [] {});
+    scene.SetPhaseHook(Engine::FramePhase::Render, Engine::kCanvasHookOrder, [] {});
+    OpenScan(viewer, request.file, std::cerr, progressed);
+    while (!VolumeComponent::active() && !failed &&
+           std::chrono::steady_clock::now() - *lastProgress < kStall) {
         clock->Advance(1.0 / 60.0);
         scene.RunFrame();
     }
-    if (!VolumeComponent::active())
+    scene.SetPhaseHook(Engine::FramePhase::Render, Engine::kCameraHookOrder,
+                       [&scene] { Engine::Camera::RenderAll(scene); });
+    Engine::CanvasRenderer::Attach(scene);
+    VolumeFileLoader::LoadingProgressChanged().RemoveListener(listening);
+    if (!VolumeComponent::active()) {
+        if (!failed)
+            failure = "the load made no progress for 30 s.";
         return false;
+    }
     viewer.volume->SetValueRangeMin(request.window[0]);
     viewer.volume->SetValueRangeMax(request.window[1]);
 
@@ -339,8 +358,9 @@ int RunView(int argc, char** argv, std::ostream& out, std::ostream& err) {
     controlsCanvas->AddComponent<Engine::Canvas>();
     const ViewerTools controls = ViewerTools::Build(scene, controlsCanvas, viewer);
 
-    if (!Render(scene, viewer, tools, controls, request)) {
-        std::string text = "Unable to load scan.";
+    std::string failure;
+    if (!Render(scene, viewer, tools, controls, request, failure)) {
+        std::string text = failure.empty() ? "Unable to load scan." : failure;
         if (popups) {
             for (const Handle<PopupMessageWindow>& window : popups->uniqueMessages())
                 if (window && window->bodyText)

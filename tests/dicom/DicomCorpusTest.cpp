@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +25,8 @@
 #include <vector>
 
 #include "dicom/DCM2Volume.h"
+#include "engine/graphics/GraphicsContext.h"
+#include "engine/graphics/Texture3D.h"
 #include "tests/dicom/DicomLoadFixture.h"
 #include "viewer/data/DICOM.h"
 
@@ -267,6 +271,205 @@ TEST_F(DicomCorpusTest, PydicomsFilesAgreeWithDcmdump) {
     EXPECT_GT(damaged, 1);
     std::printf("compared %d files (%d elements), refused %d, damaged %d\n", compared, elements, refused,
                 damaged);
+}
+
+// ---- Volumes against pydicom ----
+
+// What a pydicom user gets for the file: its series from the folder (the files pydicom can read whole, of
+// the same study and series), ordered by slice location, else instance number, else position along the
+// normal, each slice through its own rescale, normalised over the volume's range. Printed as "nx ny nz dz"
+// and then one normalised value per voxel, x fastest.
+const char* kPydicomVolume = R"(
+import sys, os, numpy, pydicom
+first = pydicom.dcmread(sys.argv[1])
+files = [first]
+if int(getattr(first, 'NumberOfFrames', 1)) == 1:
+    folder = os.path.dirname(sys.argv[1])
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if os.path.samefile(path, sys.argv[1]):
+            continue
+        try:
+            ds = pydicom.dcmread(path)
+            ds.pixel_array
+        except Exception:
+            continue
+        if getattr(ds, 'StudyInstanceUID', None) == getattr(first, 'StudyInstanceUID', None) and \
+           getattr(ds, 'SeriesInstanceUID', None) == getattr(first, 'SeriesInstanceUID', None) and \
+           (ds.Rows, ds.Columns) == (first.Rows, first.Columns):
+            files.append(ds)
+normal = None
+if 'ImageOrientationPatient' in first:
+    o = [float(v) for v in first.ImageOrientationPatient]
+    normal = numpy.cross(o[0:3], o[3:6])
+if 'SliceLocation' in first:
+    files.sort(key=lambda ds: float(ds.SliceLocation))
+elif 'InstanceNumber' in first:
+    files.sort(key=lambda ds: int(ds.InstanceNumber))
+elif normal is not None and 'ImagePositionPatient' in first:
+    files.sort(key=lambda ds: float(numpy.dot([float(v) for v in ds.ImagePositionPatient], normal)))
+slices = []
+for ds in files:
+    pixels = ds.pixel_array.astype(numpy.float64)
+    if pixels.ndim == 2:
+        pixels = pixels[numpy.newaxis]
+    slices.append(pixels * float(getattr(ds, 'RescaleSlope', 1)) + float(getattr(ds, 'RescaleIntercept', 0)))
+volume = numpy.concatenate(slices)
+low, high = volume.min(), volume.max()
+volume = (volume - low) / (high - low) if high > low else volume * 0
+dz = float(getattr(first, 'SpacingBetweenSlices', getattr(first, 'SliceThickness', 1)))
+positions = [[float(v) for v in ds.ImagePositionPatient] for ds in files if 'ImagePositionPatient' in ds]
+if len(files) > 1 and len(positions) > 1:
+    dz = float(numpy.mean(numpy.abs(numpy.diff(numpy.array(positions)[:, 2]))))
+print(volume.shape[2], volume.shape[1], volume.shape[0], dz)
+print(' '.join('%.6f' % v for v in volume.ravel()))
+)";
+
+struct PydicomVolume {
+    int nx = 0, ny = 0, nz = 0;
+    float dz = 0;
+    std::vector<float> voxels;
+};
+
+std::optional<PydicomVolume> ReadWithPydicom(const fs::path& script, const fs::path& file) {
+    const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string text;
+    std::array<char, 65536> buffer;
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        text.append(buffer.data(), got);
+    if (::pclose(pipe) != 0) {
+        ADD_FAILURE() << "pydicom: " << text;
+        return std::nullopt;
+    }
+    std::istringstream in(text);
+    PydicomVolume volume;
+    in >> volume.nx >> volume.ny >> volume.nz >> volume.dz;
+    for (float v; in >> v;)
+        volume.voxels.push_back(v);
+    return volume;
+}
+
+bool HavePydicom() {
+    return std::system("/usr/bin/python3 -c 'import pydicom, numpy' > /dev/null 2>&1") == 0;
+}
+
+TEST_F(DicomCorpusTest, TheIssuesCasesAgreeWithPydicom) {
+    if (!HavePydicom())
+        GTEST_SKIP() << "pydicom is not installed";
+    ASSERT_TRUE(Engine::GraphicsContext::Available()) << Engine::GraphicsContext::FailureReason();
+    using Tavrisk::Support::DicomFileMaker;
+    using Tavrisk::Testing::Samples16;
+    using Tavrisk::Testing::SliceFile;
+    const fs::path script = folder / "volume.py";
+    std::ofstream(script) << kPydicomVolume;
+
+    // A series of three 4 x 2 slices at z 0, 2, 4 whose values tell slices and pixels apart.
+    auto series = [&](const std::string& name, const std::function<void(SliceFile&, int)>& change) {
+        const fs::path dir = folder / name;
+        fs::create_directories(dir);
+        for (int k = 0; k < 3; ++k) {
+            SliceFile s;
+            s.sliceLocation = std::to_string(2 * k);
+            s.position = "0\\0\\" + std::to_string(2 * k);
+            std::vector<int> values;
+            for (int i = 0; i < 8; ++i)
+                values.push_back(100 * k + 10 * i);
+            s.pixels = Samples16(values);
+            change(s, k);
+            DicomFileMaker::Write(dir / ("s" + std::to_string(2 - k) + ".dcm"),
+                                  s.Maker().Part10(DicomFileMaker::Encoding::ExplicitLittle));
+        }
+        return dir / "s1.dcm";
+    };
+    auto sequenceOf = [](std::uint16_t group, std::uint16_t element, DicomFileMaker item) {
+        return [=](DicomFileMaker& m) { m.Sequence(group, element, {item}, true); };
+    };
+    DicomFileMaker icon;
+    icon.US(0x0028, 0x0010, {16}).US(0x0028, 0x0011, {16}).US(0x0028, 0x0100, {8});
+    icon.Bytes(0x7FE0, 0x0010, "OB", std::vector<std::uint8_t>(256, 200));
+    DicomFileMaker deepest;
+    deepest.US(0x0028, 0x0010, {1}).Text(0x0028, 0x0030, "DS", "9\\9");
+    DicomFileMaker middle, outer;
+    middle.Sequence(0x0040, 0xA730, {deepest}, true);
+    outer.Sequence(0x0040, 0xA730, {middle}, true);
+    DicomFileMaker related;
+    related.Text(0x0020, 0x000D, "UI", "1.2.3").Text(0x0020, 0x000E, "UI", "7.7.7");
+
+    std::vector<std::pair<std::string, fs::path>> cases;
+    cases.emplace_back("icon sequence", series("icon", [&](SliceFile& s, int) {
+                           s.early = sequenceOf(0x0088, 0x0200, icon);
+                       }));
+    cases.emplace_back("nested sequence", series("nested", [&](SliceFile& s, int) {
+                           s.early = sequenceOf(0x0040, 0xA730, outer);
+                       }));
+    const fs::path withRelated =
+        series("related", [&](SliceFile& s, int) { s.early = sequenceOf(0x0008, 0x1250, related); });
+    series("related", [](SliceFile& s, int k) {  // the related series in the same folder, named apart
+        s.series = "7.7.7";
+        s.sliceLocation = std::to_string(2 * k + 1);
+    });
+    fs::rename(folder / "related" / "s0.dcm", folder / "related" / "r0.dcm");
+    cases.emplace_back("related series sequence", withRelated);
+    cases.emplace_back("per-slice slope", series("slope", [](SliceFile& s, int k) {
+                           s.slope = std::to_string(1 << k);
+                           s.intercept = std::to_string(-5 * k);
+                       }));
+    cases.emplace_back("position only", series("position", [](SliceFile& s, int) { s.sliceLocation = ""; }));
+    {
+        const fs::path dir = folder / "implicit";
+        fs::create_directories(dir);
+        SliceFile s;
+        s.columns = 146;
+        s.rows = 2;
+        std::vector<int> values;
+        for (int i = 0; i < 292; ++i)
+            values.push_back(i);
+        s.pixels = Samples16(values);
+        s.early = [](DicomFileMaker& m) {
+            m.Bytes(0x0029, 0x1010, "OB", std::vector<std::uint8_t>(0x5344, 0xAB));
+        };
+        DicomFileMaker::Write(dir / "one.dcm", s.Maker().Part10(DicomFileMaker::Encoding::ImplicitLittle));
+        cases.emplace_back("implicit element of 0x5344 bytes", dir / "one.dcm");
+    }
+    {
+        const fs::path dir = folder / "unpadded";
+        fs::create_directories(dir);
+        SliceFile s;
+        s.pixels = Samples16({1, 2, 3, 4, 5, 6, 7, 8});
+        DicomFileMaker::Write(dir / "one.dcm", s.Maker().Part10(DicomFileMaker::Encoding::ExplicitLittle,
+                                                                "1.2.840.10008.1.2.1"));
+        cases.emplace_back("unpadded transfer syntax", dir / "one.dcm");
+    }
+    if (const std::optional<fs::path> corpus = FindCorpus()) {
+        const fs::path dir = folder / "truncated";
+        fs::create_directories(dir);
+        fs::copy_file(*corpus / "MR_small.dcm", dir / "MR_small.dcm");
+        fs::copy_file(*corpus / "MR_truncated.dcm", dir / "MR_truncated.dcm");
+        cases.emplace_back("truncated neighbour", dir / "MR_small.dcm");
+    }
+
+    for (const auto& [name, file] : cases) {
+        SCOPED_TRACE(name);
+        const std::optional<PydicomVolume> theirs = ReadWithPydicom(script, file);
+        ASSERT_TRUE(theirs);
+        const auto outcome = Load(file);
+        ASSERT_EQ(outcome.returned, 1);
+        EXPECT_EQ(reader.volume.nx, theirs->nx);
+        EXPECT_EQ(reader.volume.ny, theirs->ny);
+        EXPECT_EQ(reader.volume.nz, theirs->nz);
+        EXPECT_NEAR(reader.volume.dz, theirs->dz, 1e-4);
+        const std::vector<Engine::Color> texels = reader.volume.texture->GetPixels();
+        ASSERT_EQ(texels.size(), theirs->voxels.size());
+        // Normalised grey values in the red channel, as half floats.
+        int differing = 0;
+        for (std::size_t i = 0; i < texels.size(); ++i)
+            if (std::fabs(texels[i].r - theirs->voxels[i]) > 2e-3f)
+                ++differing;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 }  // namespace

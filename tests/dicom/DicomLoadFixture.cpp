@@ -7,6 +7,8 @@ namespace Tavrisk::Testing {
 Support::DicomFileMaker SliceFile::Maker() const {
     Support::DicomFileMaker m;
     m.Text(0x0008, 0x0060, "CS", "CT");
+    if (early)
+        early(m);
     if (!spacingBetween.empty())
         m.Text(0x0018, 0x0088, "DS", spacingBetween);
     m.Text(0x0020, 0x000D, "UI", study).Text(0x0020, 0x000E, "UI", series);

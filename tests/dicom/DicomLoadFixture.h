@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct SliceFile {
     std::string orientation = "1\\0\\0\\0\\1\\0";
     std::string spacingBetween, slope, intercept;
     std::vector<std::uint8_t> pixels;
+    // Elements written right after the first (sequences, private elements), when given.
+    std::function<void(Support::DicomFileMaker&)> early;
 
     Support::DicomFileMaker Maker() const;
     void Write(const std::filesystem::path& file) const;
