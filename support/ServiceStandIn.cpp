@@ -218,6 +218,12 @@ Answer& Answer::After(std::chrono::milliseconds delay) {
     return *this;
 }
 
+Answer& Answer::ThenStray(std::string bytes, std::chrono::milliseconds delay) {
+    stray = std::move(bytes);
+    strayDelay = delay;
+    return *this;
+}
+
 Answer Answer::Raw(std::string bytes) {
     Answer a;
     a.raw = std::move(bytes);
@@ -845,6 +851,9 @@ void ServiceStandIn::State::Serve(UniqueFd fd, std::uint64_t id) {
         }
         if (ok && chunked && !drop) {
             ok = channel.Send("0\r\n\r\n");
+        }
+        if (ok && answer.stray) {
+            ok = Pause(answer.strayDelay) && channel.Send(*answer.stray);
         }
         if (!ok || close) {
             if (ok) {

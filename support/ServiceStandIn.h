@@ -93,6 +93,10 @@ struct Answer {
     // Sent in place of the whole answer, byte for byte, before the connection closes: a reply that is not
     // HTTP, or framing headers that contradict each other. `status` and the rest are then ignored.
     std::optional<std::string> raw;
+    // Bytes sent on the same connection `strayDelay` after the whole answer, which then stays open for the
+    // next request: a server that answers twice, as a client that reuses the connection would see it.
+    std::optional<std::string> stray;
+    std::chrono::milliseconds strayDelay{0};
 
     // Status with a JSON body ("Content-Type: application/json; charset=utf-8").
     static Answer Json(int status, std::string text);
@@ -106,6 +110,7 @@ struct Answer {
     Answer& WithFault(Fault what, std::size_t dropAfterBytes = 0);
     Answer& Slow(std::size_t segments, std::chrono::milliseconds pause);
     Answer& After(std::chrono::milliseconds delay);
+    Answer& ThenStray(std::string bytes, std::chrono::milliseconds delay);
     // An answer that is exactly `bytes` on the wire.
     static Answer Raw(std::string bytes);
 };

@@ -59,6 +59,8 @@ public:
 
     // ---- Head (any thread)
     int StatusCode() const noexcept { return head_.status; }
+    // The server's reason phrase, cut to its printable ASCII and at most 80 characters: it goes into
+    // failure texts and logs.
     const std::string& ReasonPhrase() const noexcept { return head_.reason; }
     const std::vector<HttpHeader>& Headers() const noexcept { return head_.headers; }
     const std::vector<HttpHeader>& ContentHeaders() const noexcept { return head_.contentHeaders; }

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
 #include "engine/async/ThreadPool.h"
+#include "engine/core/Log.h"
 #include "engine/http/HttpError.h"
 #include "engine/http/TextRules.h"
 #include "engine/http/detail/HttpTransport.h"
@@ -19,6 +21,8 @@ using namespace TextRules;
 constexpr std::size_t kBodyBufferLimit = 1 << 20;
 constexpr long kReceiveBuffer = 256 * 1024;
 constexpr int kMaxRedirects = 50;
+// Samples of the low-speed window per window length; a window may count bytes up to this fraction older.
+constexpr int kWindowSamples = 32;
 
 std::exception_ptr CurlError(CURLcode code) {
     return std::make_exception_ptr(HttpError(KindOfCurlCode(code), curl_easy_strerror(code)));
@@ -165,6 +169,12 @@ bool Transfer::Configure(CURL* easy) {
     set(CURLOPT_FOLLOWLOCATION, 0L);  // redirects are judged here, see OnHeadEnd
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(CURLOPT_NOSIGNAL, 1L);
+    errorText_[0] = '\0';
+    set(CURLOPT_ERRORBUFFER, errorText_.data());
+    // Every attempt on a connection of its own, closed after it: bytes a server sends after its answer
+    // (a second answer to one request, a late body) must never be taken as the answer to another request.
+    set(CURLOPT_FRESH_CONNECT, 1L);
+    set(CURLOPT_FORBID_REUSE, 1L);
     // Large receives: a body then costs a few callbacks and hand-offs to its reader per megabyte.
     set(CURLOPT_BUFFERSIZE, kReceiveBuffer);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -175,6 +185,12 @@ bool Transfer::Configure(CURL* easy) {
     if (settings_.trustedCertificatesFile) {
         set(CURLOPT_CAINFO, settings_.trustedCertificatesFile->c_str());
         set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    } else {
+        // As programs on OpenSSL do: each variable replaces only its own half of the system's store.
+        if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0')
+            set(CURLOPT_CAINFO, file);
+        if (const char* folder = std::getenv("SSL_CERT_DIR"); folder != nullptr && *folder != '\0')
+            set(CURLOPT_CAPATH, folder);
     }
     set(CURLOPT_HEADERFUNCTION, &Transfer::HeaderCallback);
     set(CURLOPT_HEADERDATA, static_cast<void*>(this));
@@ -245,27 +261,83 @@ bool Transfer::Service(CURLM* multi, SteadyClock::time_point now) {
         Finish(multi, abort);
         return false;
     }
-    if (!delivered_) {
-        if (now >= deadline_) {
-            Finish(multi, std::make_exception_ptr(HttpError(HttpErrorKind::Timeout,
-                                                            "no response headers within the time allowed.")));
-            return false;
-        }
-    } else if (paused || resume) {
-        RestartSpeedSpan(now);  // the time the reader holds the transfer back does not count
-    } else if (now >= speedSpanStart_ + SpeedSpan()) {
-        const auto seconds = static_cast<std::uint64_t>(SpeedSpan().count());
-        if (receivedBytes_ - speedSpanBytes_ < settings_.lowSpeedLimit * seconds) {
-            Finish(multi, std::make_exception_ptr(HttpError(
-                              HttpErrorKind::Timeout, "the body came slower than the low-speed limit.")));
-            return false;
-        }
-        RestartSpeedSpan(now);
-    }
+    if (delivered_ && (paused || resume))
+        RestartSpeedWindow(now);  // the time the reader holds the transfer back does not count
     // May deliver the held-back bytes at once, through the write callback.
     if (resume)
         curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
     return true;
+}
+
+bool Transfer::Judge(CURLM* multi, SteadyClock::time_point now) {
+    if (!delivered_) {
+        if (now < deadline_)
+            return true;
+        Finish(multi, std::make_exception_ptr(
+                          HttpError(HttpErrorKind::Timeout, "no response headers within the time allowed.")));
+        return false;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (paused_) {
+            return true;
+        }
+    }
+    const auto span = SpeedSpan();
+    if (now < windowStart_ + span)
+        return true;
+    // The window is (now - span, now]: the newest sample at or before its start gives the count then.
+    while (samples_.size() >= 2 && samples_[1].first <= now - span)
+        samples_.pop_front();
+    const std::uint64_t inWindow = receivedBytes_ - samples_.front().second;
+    if (inWindow >= settings_.lowSpeedLimit * static_cast<std::uint64_t>(span.count()))
+        return true;
+    Finish(multi, std::make_exception_ptr(
+                      HttpError(HttpErrorKind::Timeout, "the body came slower than the low-speed limit.")));
+    return false;
+}
+
+SteadyClock::time_point Transfer::Deadline() const {
+    if (!delivered_)
+        return deadline_;
+    // The verdict can turn only when a sample leaves the window.
+    const auto next = samples_.size() >= 2 ? samples_[1].first : samples_.front().first;
+    return std::max(windowStart_, next) + SpeedSpan();
+}
+
+void Transfer::RestartSpeedWindow(SteadyClock::time_point now) {
+    windowStart_ = now;
+    bucketStart_ = now;
+    samples_.clear();
+    samples_.emplace_back(now, receivedBytes_);
+}
+
+void Transfer::NoteBytes(SteadyClock::time_point now) {
+    // Arrivals close together share one sample, moved on to the latest of them; the first sample (the
+    // window's start) stays put.
+    if (samples_.size() >= 2 && now - bucketStart_ < SpeedSpan() / kWindowSamples) {
+        samples_.back() = {now, receivedBytes_};
+        return;
+    }
+    samples_.emplace_back(now, receivedBytes_);
+    bucketStart_ = now;
+}
+
+std::exception_ptr Transfer::TlsError(CURLcode code) {
+    // libcurl's own words say why (an expired or self-signed certificate, another host's name), which is
+    // what someone needs to mend it; quoted parts (the host, a file) are left out.
+    std::string reason;
+    bool quoted = false;
+    for (const char* c = errorText_.data(); *c != '\0' && reason.size() < 200; ++c) {
+        if (*c == '\'')
+            quoted = !quoted;
+        else if (!quoted && *c >= 0x20 && *c < 0x7F)
+            reason += *c;
+    }
+    const std::string text = "the secure connection was refused: " +
+                             std::string(Trim(reason.empty() ? curl_easy_strerror(code) : reason));
+    Log::Write("HTTPS: " + text);
+    return std::make_exception_ptr(HttpError(KindOfCurlCode(code), text + "."));
 }
 
 bool Transfer::Done(CURLM* multi, CURLcode code) {
@@ -287,6 +359,8 @@ bool Transfer::Done(CURLM* multi, CURLcode code) {
         Finish(multi, Broken("the reply is not HTTP."));
     } else if (code == CURLE_OUT_OF_MEMORY && !delivered_) {
         Finish(multi, Broken("the response header is too large."));  // libcurl's limit on a header line
+    } else if (code != CURLE_OK && KindOfCurlCode(code) == HttpErrorKind::Tls) {
+        Finish(multi, TlsError(code));
     } else if (code != CURLE_OK) {
         Finish(multi, CurlError(code));
     } else {
@@ -362,7 +436,7 @@ bool Transfer::OnHeaderLine(std::string_view line) {
             return RefuseReply("the reply is not HTTP.");
         statusLineSeen_ = true;
         status_ = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
-        reason_ = line.size() > 13 ? std::string(line.substr(13)) : std::string();
+        reason_ = line.size() > 13 ? PrintableReason(line.substr(13)) : std::string();
         head_.clear();
         return true;
     }
@@ -465,7 +539,7 @@ bool Transfer::OnHeadEnd() {
         headersDelivered_ = true;
     }
     delivered_ = true;
-    RestartSpeedSpan(SteadyClock::now());
+    RestartSpeedWindow(SteadyClock::now());
     registration_.Dispose();  // from here on the token has no say
     ThreadPool::Post(
         [send = std::move(*send_), response = std::move(response)] { send.TrySetResult(response); });
@@ -500,6 +574,7 @@ size_t Transfer::OnBody(const char* data, size_t size) {
         }
     }
     receivedBytes_ += size;
+    NoteBytes(SteadyClock::now());
     if (done)
         ThreadPool::Post(
             [completion = done->done, filled = done->filled] { completion.TrySetResult(filled); });

@@ -57,12 +57,16 @@ void Transport::Loop() {
     std::vector<std::shared_ptr<Transfer>> running;
     for (;;) {
         std::vector<std::shared_ptr<Transfer>> fresh;
+        std::vector<std::function<void()>> holds;
         bool stop = false;
         {
             std::lock_guard lock(mutex_);
             stop = stopping_;
             fresh.swap(incoming_);
+            holds.swap(holds_);
         }
+        for (auto& hold : holds)
+            hold();
         if (stop) {
             running.insert(running.end(), fresh.begin(), fresh.end());
             for (auto& transfer : running) {
@@ -94,6 +98,8 @@ void Transport::Loop() {
         }
         for (auto& transfer : running)
             transfer->FlushRead();
+        const auto judged = SteadyClock::now();
+        std::erase_if(running, [&](const std::shared_ptr<Transfer>& t) { return !t->Judge(multi_, judged); });
         {
             std::lock_guard lock(mutex_);
             active_.store(running.size() + incoming_.size());
@@ -117,6 +123,18 @@ Task<std::shared_ptr<HttpResponse>> StartTransfer(HttpRequest request, const Htt
     transfer->Watch(token);
     Transport::Instance().Submit(std::move(transfer));
     return task;
+}
+
+void Transport::Hold(std::function<void()> hold) {
+    {
+        std::lock_guard lock(mutex_);
+        holds_.push_back(std::move(hold));
+    }
+    Wake();
+}
+
+void HoldTransportForTesting(std::function<void()> hold) {
+    Transport::Instance().Hold(std::move(hold));
 }
 
 std::size_t ActiveTransferCount() {

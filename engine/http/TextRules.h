@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Engine::Http::TextRules {
@@ -73,6 +74,20 @@ inline std::optional<std::uint64_t> ParseLength(std::string_view text) {
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
     return value;
+}
+
+// What of a server's reason phrase may go into a failure's text or a log line: its printable ASCII, at most
+// 80 characters of it, so that a hostile server cannot write control sequences or pages into a log.
+inline std::string PrintableReason(std::string_view reason) {
+    constexpr std::size_t kMax = 80;
+    std::string kept;
+    for (char c : reason) {
+        if (kept.size() == kMax)
+            break;
+        if (c >= 0x20 && c < 0x7F)
+            kept += c;
+    }
+    return std::string(Trim(kept));
 }
 
 }  // namespace Engine::Http::TextRules

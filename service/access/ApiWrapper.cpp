@@ -54,14 +54,29 @@ ApiException<> ApiWrapper::Offline() {
                           std::nullopt);
 }
 
+std::optional<Engine::Task<void>>& ApiWrapper::Running() {
+    static std::optional<Engine::Task<void>> running;
+    return running;
+}
+
 void ApiWrapper::RefreshTokenAsync() {
-    // Runs on by itself; it catches its own failures, so dropping the task loses nothing.
-    [[maybe_unused]] const Engine::Task<void> started = Refresh();
+    if (Running()) {
+        return;  // the one running stores tokens for every caller
+    }
+    // Runs on by itself; it catches its own failures, so nothing is lost when nobody awaits it.
+    Engine::Task<void> started = Refresh();
+    if (!started.IsCompleted()) {
+        Running() = std::move(started);
+    }
 }
 
 Engine::Task<void> ApiWrapper::Refresh() {
     const std::uint64_t generation = UserAccount::Generation();
     UserApi api;
+    // Main thread: the end of this refresh lets the next one start.
+    struct Ended {
+        ~Ended() { Running().reset(); }
+    } ended;
     try {
         const auto answer = co_await Carry(
             [&api] {
@@ -76,6 +91,11 @@ Engine::Task<void> ApiWrapper::Refresh() {
             co_return;
         }
         const std::shared_ptr<GeneratedAccessToken>& token = answer.Result();
+        if (!token->AccessToken || token->AccessToken->empty()) {
+            // Storing it would sign the user out without a word; the tokens held may still serve.
+            Engine::Log::Write("Token refresh failed: the answer carried no access token.");
+            co_return;
+        }
         UserAccount::SetUserAccessToken(token->AccessToken);
         UserAccount::RefreshToken() = token->RefreshToken;
         UserAccount::ExpiryDate() = GetTokenExpiryDate(token->ExpiresIn);

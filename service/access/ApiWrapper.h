@@ -12,16 +12,23 @@
 // MakeAuthorisedApiCall(originalCall): starts a refresh first when UserAccount's expiry lies strictly before
 // now, then runs MakeApiCall; the call still carries the old token.
 //
+// One refresh at a time: a service may take each refresh token only once, so refreshes started side by side
+// would fail all but one. RefreshTokenAsync while a refresh runs starts none, and a call answered 401 while
+// one runs waits for it and repeats with the tokens it stored (the call that starts a refresh repeats at
+// once, as above).
+//
 // RefreshTokenAsync(): posts the refresh token to the account client through MakeApiCall (a 401 answer to it
 // starts no further refresh), and on success stores the new access token, refresh token and expiry, unless
-// the user signed out meanwhile (UserAccount::Generation). Nothing waits for it; a failure is one log line
-// that names the failure's type and status, never its body or a token.
+// the user signed out meanwhile (UserAccount::Generation). An answer without an access token is a failed
+// refresh. Nothing waits for it; a failure is one log line that names the failure's type and status, never
+// its body or a token.
 //
 // Main thread only: the callers run there, and every step after a wait continues there.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -64,6 +71,8 @@ private:
     template <class F>
     static std::invoke_result_t<F&> Carry(F originalCall, bool refreshRequest);
 
+    // The refresh that runs now, if one does.
+    static std::optional<Engine::Task<void>>& Running();
     // Opens the offline window (when a pop-up component is there) and gives the offline failure.
     static ApiException<> Offline();
     static Engine::Task<void> Refresh();
@@ -82,7 +91,11 @@ std::invoke_result_t<F&> ApiWrapper::Carry(F originalCall, bool refreshRequest) 
         }
     }
     if (!refreshRequest) {
-        RefreshTokenAsync();
+        if (const std::optional<Engine::Task<void>> running = Running()) {
+            co_await *running;
+        } else {
+            RefreshTokenAsync();
+        }
     }
     co_return co_await originalCall();
 }

@@ -241,6 +241,10 @@ ClientBase::Prepared ClientBase::Prepare(const std::vector<OperationParameter>& 
         if (p.place != Place::Path) {
             continue;
         }
+        if (p.value->empty()) {
+            throw std::invalid_argument("The path parameter '" + p.name +
+                                        "' cannot be empty: it would change the address called.");
+        }
         if (*p.value == "." || *p.value == "..") {
             throw std::invalid_argument("The path parameter '" + p.name +
                                         "' cannot be a dot segment: it would change the address called.");

@@ -9,8 +9,8 @@
 //      "{placeholder}" replaced by its escaped value, then "key=value&" per query parameter that has a value
 //      (an optional one is left out when absent) and the last character ("&", or the "?" when no pair was
 //      written) removed; values are converted by ConvertToString and escaped by EscapeDataString; a path
-//      value of "." or ".." fails with std::invalid_argument, since it would be taken as a dot segment and
-//      move the call to another address;
+//      value that is empty, "." or ".." fails with std::invalid_argument, since it would drop a segment or
+//      be taken as a dot segment and move the call to another address;
 //   3. a new HttpClient with the default settings and a new request: header parameters (a required one
 //      that is absent fails here, an empty value is sent empty), the body (JSON text with the operation's
 //      content type; the empty text with "<type>; charset=utf-8"; or a multipart form with a random UUID

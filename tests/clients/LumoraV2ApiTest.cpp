@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,7 @@ TEST_F(LumoraV2ApiConformance, EveryOperationSendsItsRow) {
          Answer::Json(200, R"({"Code":0,"Data":{"Url":"https://l/en","Version":"3"}})"),
          Succeeds(200, R"({"Code":0,"Data":{"Url":"https://l/en","Version":"3"}})")},
         {"GetApiLumoraV2LanguageDownload_langAsync empty", [](A& a) { return a.GetApiLumoraV2LanguageDownload_langAsync(""); },
-         Sent("GET /api/Lumora/V2/Language/Download/").Accept(kText),
-         Answer::Json(200, R"({"Code":1})"), Succeeds(200, R"({"Code":1})")},
+         NothingSent(), {}, Throws<std::invalid_argument>()},
         {"GetApiLumoraV2LanguageVersion_langAsync", [](A& a) { return a.GetApiLumoraV2LanguageVersion_langAsync("en"); },
          Sent("GET /api/Lumora/V2/Language/Version/en").Accept(kText),
          Answer::Json(200, R"("3")"), Succeeds(200, R"("3")")},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ TEST_F(OrlaSessionsApiConformance, EveryOperationSendsItsRow) {
         {"GetOrlaSessions_codeAsync", [](A& a) { return a.GetOrlaSessions_codeAsync("k 1/2"); },
          Sent("GET /OrlaSessions/k%201%2F2").Accept(kText), Answer::Json(200, kSessionJson), Succeeds(200, kSessionJson)},
         {"GetOrlaSessions_codeAsync empty", [](A& a) { return a.GetOrlaSessions_codeAsync(""); },
-         Sent("GET /OrlaSessions/").Accept(kText), Answer::Json(200, kSessionJson), Succeeds(200, kSessionJson)},
+         NothingSent(), {}, Throws<std::invalid_argument>()},
         {"PutOrlaSessions_codeAsync", [](A& a) { return a.PutOrlaSessions_codeAsync("K1", Session()); },
          Sent("PUT /OrlaSessions/K1").ContentType(kPatchJson).Body(kSessionJson), Answer::Text(200, "not JSON"),
          Succeeds(200)},

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/async/Dispatcher.h"
@@ -228,6 +230,49 @@ TEST_F(HttpClientTest, EnsureSuccessStatusCodeRaisesTheStatus) {
         EXPECT_EQ(e.status(), 404);
     }
     EXPECT_NO_THROW(Send({"GET", Url("/probe")})->EnsureSuccessStatusCode());
+}
+
+TEST_F(HttpClientTest, AReasonPhraseReachesFailureTextsPrintableAndShort) {
+    Answer hostile = Answer::Text(503, "down");
+    hostile.reason = "Busy \x1b]0;owned\x07\x1b[2J" + std::string(5000, 'r');
+    server_.On("GET", "/hostile", hostile);
+
+    auto response = Send({"GET", Url("/hostile")});
+    EXPECT_EQ(response->ReasonPhrase(), "Busy ]0;owned[2J" + std::string(64, 'r'));
+    try {
+        response->EnsureSuccessStatusCode();
+        ADD_FAILURE() << "503 passed";
+    } catch (const HttpError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(e.status(), 503);
+        EXPECT_LT(text.size(), 200u);
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+            << text;
+    }
+}
+
+TEST_F(HttpClientTest, BytesLeftOnAConnectionNeverAnswerTheNextRequest) {
+    // A server that writes a second, stray answer after each of these: the next request must get its own.
+    const std::string strays[] = {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstray", "not HTTP at all\r\n"};
+    const Answer firsts[] = {Answer::Empty(204), Answer::Empty(304), Answer::Text(200, "first")};
+    server_.On("GET", "/next", Answer::Text(200, "mine"));
+    for (const auto& stray : strays) {
+        for (const auto& first : firsts) {
+            SCOPED_TRACE(std::to_string(first.status) + " then " + stray);
+            server_.ClearRequests();
+            server_.On("GET", "/first", Answer(first).ThenStray(stray, 50ms));
+            auto answer = Send({"GET", Url("/first")});
+            EXPECT_EQ(answer->StatusCode(), first.status);
+            Await(answer->ReadAsStringAsync());
+
+            auto next = Send({"GET", Url("/next")});
+            EXPECT_EQ(next->StatusCode(), 200);
+            EXPECT_EQ(Await(next->ReadAsStringAsync()), "mine");
+            const auto requests = server_.Requests();
+            ASSERT_EQ(requests.size(), 2u);
+            EXPECT_NE(requests[0].connection, requests[1].connection);
+        }
+    }
 }
 
 // ---- Requests ----
@@ -564,6 +609,54 @@ TEST_F(HttpClientTest, ALateAnswerWaitsForTheHeaderTimeOutNotTheLowSpeedTime) {
     ExpectKind(SendAsync({"GET", Url("/hang")}, {}, settings), HttpErrorKind::Timeout);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     server_.ReleaseStalled();
+}
+
+TEST_F(HttpClientTest, AnAnswerThatCameInTimeIsTakenAfterTheTransportWasHeldUp) {
+    // The answer lands while the transport's thread cannot run (a stopped or starved process) and the
+    // thread wakes past the header deadline: what arrived is read before the deadline is judged.
+    server_.On("GET", "/held", Answer::Text(200, "in time").After(100ms));
+    HttpSettings settings = Quick();
+    settings.responseHeadersTimeout = 400ms;
+    auto task = SendAsync({"GET", Url("/held")}, {}, settings);
+    ASSERT_TRUE(server_.WaitForRequests(1, 5s));
+    const auto until = std::chrono::steady_clock::now() + 800ms;
+    Http::Detail::HoldTransportForTesting([until] { std::this_thread::sleep_until(until); });
+
+    auto response = Await(task);
+    EXPECT_EQ(Await(response->ReadAsStringAsync()), "in time");
+}
+
+TEST_F(HttpClientTest, AStalledBodyFailsOneWindowAfterItsLastByte) {
+    // Plenty of bytes at once, then nothing: the window that slides fails the stall at its own length after
+    // the last byte, not at the end of a later fixed span.
+    server_.On("GET", "/stall",
+               Answer::Text(200, std::string(300'000, 's')).WithFault(Fault::StallMidBody, 200'000));
+    HttpSettings settings = Quick();
+    settings.lowSpeedTime = 2s;
+
+    auto response = Send({"GET", Url("/stall")}, settings);
+    std::vector<char> buffer(1 << 20);
+    std::size_t total = 0;
+    auto lastByte = std::chrono::steady_clock::now();
+    std::optional<HttpError> failure;
+    while (!failure) {
+        auto read = response->ReadAsync(buffer.data(), buffer.size());
+        ASSERT_TRUE(Testing::RunUntilComplete(read));
+        try {
+            const std::size_t got = read.Result();
+            ASSERT_GT(got, 0u) << "the body ended";
+            total += got;
+            lastByte = std::chrono::steady_clock::now();
+        } catch (const HttpError& e) {
+            failure = e;
+        }
+    }
+    const auto stalled = std::chrono::steady_clock::now() - lastByte;
+    server_.ReleaseStalled();
+    EXPECT_EQ(total, 200'000u);
+    EXPECT_EQ(failure->kind(), HttpErrorKind::Timeout) << failure->what();
+    EXPECT_GE(stalled, 2s - 100ms);  // the last read completes a moment after its bytes came
+    EXPECT_LT(stalled, 3s);
 }
 
 TEST_F(HttpClientTest, ADripFailsAtTheDefaultLowSpeedLimit) {

@@ -2,13 +2,19 @@
 // certificate the test makes: verification is always on, and only a trusted-certificates file that names the
 // certificate lets the request through.
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "engine/async/Dispatcher.h"
+#include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpError.h"
 #include "support/TlsStandIn.h"
@@ -70,6 +76,63 @@ TEST_F(HttpTlsTest, ASelfSignedCertificateIsRefusedUnlessTrustedByName) {
     Tavrisk::Testing::WriteAll(mine, identity_.certificatePem);
     EXPECT_EQ(Get(mine.string()), (std::variant<std::string, HttpErrorKind>(std::string("ok"))));
     EXPECT_EQ(server_.Answered(), 1);
+}
+
+// Sets an environment variable for its own life.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { ::unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+};
+
+// The name OpenSSL looks a certificate up by in a certificate folder: its subject's hash, ".0".
+std::string HashedName(const std::string& pem) {
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (certificate == nullptr)
+        return "unreadable";
+    char name[16];
+    std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(certificate));
+    X509_free(certificate);
+    return name;
+}
+
+TEST_F(HttpTlsTest, TheCertificateVariablesOfOpenSslMakeACertificateTrusted) {
+    using Outcome = std::variant<std::string, HttpErrorKind>;
+    const auto file = folder_ / "server.pem";
+    Tavrisk::Testing::WriteAll(file, identity_.certificatePem);
+    const auto hashed = folder_ / "certs";
+    std::filesystem::create_directories(hashed);
+    Tavrisk::Testing::WriteAll(hashed / HashedName(identity_.certificatePem), identity_.certificatePem);
+    const auto other = folder_ / "other.pem";
+    Tavrisk::Testing::WriteAll(other, TlsIdentity::SelfSigned("127.0.0.1").certificatePem);
+
+    EXPECT_EQ(Get(std::nullopt), Outcome(HttpErrorKind::Tls)) << "no variable: the system's store alone";
+    {
+        ScopedVariable variable("SSL_CERT_FILE", file.string());
+        EXPECT_EQ(Get(std::nullopt), Outcome(std::string("ok")));
+        EXPECT_EQ(Get(other.string()), Outcome(HttpErrorKind::Tls)) << "the client's own file comes first";
+    }
+    {
+        ScopedVariable variable("SSL_CERT_DIR", hashed.string());
+        EXPECT_EQ(Get(std::nullopt), Outcome(std::string("ok")));
+    }
+    EXPECT_EQ(Get(std::nullopt), Outcome(HttpErrorKind::Tls));
+    EXPECT_EQ(server_.Answered(), 2);
+}
+
+TEST_F(HttpTlsTest, ARefusalIsLoggedByItsReason) {
+    Log::Capture capture;
+    EXPECT_EQ(Get(std::nullopt), (std::variant<std::string, HttpErrorKind>(HttpErrorKind::Tls)));
+    EXPECT_TRUE(capture.Contains("self-signed certificate"));
 }
 
 TEST_F(HttpTlsTest, ACertificateForAnotherHostIsRefusedEvenWhenTrusted) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "service/access/UserApi.h"
 #include "service/core/ApiException.h"
 #include "tests/service/AccessFixture.h"
+#include "tests/support/AsyncTesting.h"
 
 namespace {
 
@@ -172,8 +174,9 @@ TEST_F(ApiWrapperTest, BeforeAnySignInAnAuthorisedCallRefreshesWithoutAToken) {
 
     EXPECT_EQ(Failure<ApiException<>>(GetMe(true)).ErrorCode(), 401);
     EXPECT_EQ(RequestsTo(kMe).front().Header("Authorization"), "Bearer ");
-    ASSERT_TRUE(StepUntilReal([&] { return log.Lines().size() >= 2; }))
-        << "two refreshes: expiry, then the 401";
+    // The expiry's refresh; the 401 waits for it when it still runs, or starts the next one.
+    ASSERT_TRUE(StepUntilReal([&] { return log.Contains("Token refresh failed"); }));
+    EXPECT_FALSE(RequestsTo(kRefresh).empty());
     for (const auto& refresh : RequestsTo(kRefresh)) {
         EXPECT_EQ(refresh.body, "{}") << "no token member";
     }
@@ -199,20 +202,82 @@ TEST_F(ApiWrapperTest, ARefreshThatLandsAfterSignOutStoresNothing) {
     EXPECT_EQ(UserAccount::ExpiryDate(), nextExpiry);
 }
 
-TEST_F(ApiWrapperTest, TwoRefreshesInFlightLeaveTheLastOneToComplete) {
+TEST_F(ApiWrapperTest, ARefreshAskedForWhileOneRunsStartsNone) {
     SignIn("old", "rt");
     server_.On("POST", kRefresh,
-               std::vector<Answer>{Tokens("slow", "slow-rt", 7200).WithFault(Fault::StallBeforeHeaders),
-                                   Tokens("fast", "fast-rt", 600)});
+               std::vector<Answer>{Tokens("first", "first-rt", 7200).WithFault(Fault::StallBeforeHeaders),
+                                   Tokens("second", "second-rt", 600)});
 
     ApiWrapper::RefreshTokenAsync();
     ASSERT_TRUE(StepUntilRequests(kRefresh, 1));
     ApiWrapper::RefreshTokenAsync();
-    ASSERT_TRUE(StepUntilReal([] { return UserAccount::AccessToken() == "fast"; }));
     server_.ReleaseStalled();
-    ASSERT_TRUE(StepUntilReal([] { return UserAccount::AccessToken() == "slow"; }));
-    EXPECT_EQ(UserAccount::RefreshToken(), "slow-rt");
+    ASSERT_TRUE(StepUntilReal([] { return UserAccount::AccessToken() == "first"; }));
+    EXPECT_EQ(RequestsTo(kRefresh).size(), 1u);
     EXPECT_EQ(UserAccount::ExpiryDate(), ApiWrapper::GetTokenExpiryDate(7200));
+
+    // Once it has ended, the next one starts, with the refresh token it stored.
+    ApiWrapper::RefreshTokenAsync();
+    ASSERT_TRUE(StepUntilReal([] { return UserAccount::AccessToken() == "second"; }));
+    const auto refreshes = RequestsTo(kRefresh);
+    ASSERT_EQ(refreshes.size(), 2u);
+    EXPECT_EQ(refreshes[1].body, R"({"Token":"first-rt"})");
+}
+
+TEST_F(ApiWrapperTest, CallsAnswered401WhileARefreshRunsWaitForItAndRepeatWithItsTokens) {
+    // A service that takes each refresh token once, as services that rotate them do.
+    SignIn("old", "rt");
+    auto taken = std::make_shared<std::atomic<int>>(0);
+    server_.On("POST", kRefresh, [taken](const Tavrisk::Support::Request& request) {
+        const bool fresh = request.body == R"({"Token":"rt"})" && taken->fetch_add(1) == 0;
+        return fresh ? Tokens("new", "rt2").WithFault(Fault::StallBeforeHeaders)
+                     : Answer::Json(400, R"("Invalid")");
+    });
+    server_.On("GET", kMe, [](const Tavrisk::Support::Request& request) {
+        return request.Header("Authorization") == "Bearer new" ? Answer::Json(200, R"({"FirstName":"Ada"})")
+                                                               : Answer::Text(401, "");
+    });
+
+    constexpr int kCalls = 5;
+    std::vector<Engine::Task<ApiResponse<std::shared_ptr<UserDto>>>> calls;
+    for (int i = 0; i < kCalls; ++i) {
+        calls.push_back(GetMe());
+    }
+    // Every call's first 401, and the starter's own repeat, before the refresh may answer.
+    ASSERT_TRUE(StepUntilRequests(kMe, kCalls + 1));
+    ASSERT_TRUE(StepUntilRequests(kRefresh, 1));
+    server_.ReleaseStalled();
+
+    int succeeded = 0;
+    for (auto& call : calls) {
+        ASSERT_TRUE(Engine::Testing::RunUntilComplete(call));
+        try {
+            succeeded += call.Result().Result()->FirstName == "Ada" ? 1 : 0;
+        } catch (const ApiException<>& e) {
+            EXPECT_EQ(e.ErrorCode(), 401) << "only the starter, which repeats at once with the old token";
+        }
+    }
+    EXPECT_EQ(succeeded, kCalls - 1);
+    EXPECT_EQ(RequestsTo(kRefresh).size(), 1u) << "one refresh for all of them";
+    EXPECT_EQ(UserAccount::RefreshToken(), "rt2");
+}
+
+TEST_F(ApiWrapperTest, ARefreshAnsweredWithoutAnAccessTokenKeepsTheTokens) {
+    const std::string answers[] = {"{}", R"({"access_token":null,"refresh_token":"rt2","expires_in":3600})",
+                                   R"({"access_token":"","refresh_token":"rt2","expires_in":3600})"};
+    for (const auto& body : answers) {
+        SCOPED_TRACE(body);
+        Engine::Log::Capture log;
+        SignIn("old", "rt");
+        const DateTime expiry = UserAccount::ExpiryDate();
+        server_.On("POST", kRefresh, Answer::Json(200, body));
+
+        ApiWrapper::RefreshTokenAsync();
+        ASSERT_TRUE(StepUntilReal([&] { return log.Contains("Token refresh failed"); }));
+        EXPECT_EQ(UserAccount::AccessToken(), "old");
+        EXPECT_EQ(UserAccount::RefreshToken(), "rt");
+        EXPECT_EQ(UserAccount::ExpiryDate(), expiry);
+    }
 }
 
 }  // namespace

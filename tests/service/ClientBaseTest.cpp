@@ -211,13 +211,15 @@ TEST_F(ClientBaseTest, AbsentRequiredParametersFailBeforeAnythingIsSent) {
     EXPECT_TRUE(server_.Requests().empty());
 }
 
-TEST_F(ClientBaseTest, DotSegmentPathValuesAreRefusedBeforeAnythingIsSent) {
-    // "." and ".." would be resolved away and reach another address; a dot inside a longer value is plain.
+TEST_F(ClientBaseTest, EmptyAndEmptyAndDotSegmentPathValuesAreRefusedBeforeAnythingIsSent) {
+    // "" would leave the collection's address ("/Sessions/"), "." and ".." would be resolved away: each
+    // reaches another operation; a dot inside a longer value is plain.
     SampleApi api;
-    for (const char* dots : {".", ".."}) {
-        const auto e = Failure<std::invalid_argument>(api.GetSessions_codeAsync(dots));
-        EXPECT_NE(std::string(e.what()).find("'code' cannot be a dot segment"), std::string::npos)
-            << e.what();
+    server_.On("GET", "/Sessions/", Answer::Json(200, "true"));
+    for (const std::string value : {"", ".", ".."}) {
+        const auto e = Failure<std::invalid_argument>(api.GetSessions_codeAsync(value));
+        const std::string why = value.empty() ? "'code' cannot be empty" : "'code' cannot be a dot segment";
+        EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
     }
     EXPECT_TRUE(server_.Requests().empty());
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ Task<std::shared_ptr<HttpResponse>> StartTransfer(HttpRequest request, const Htt
 
 // How many transfers the transport thread is driving (started and not yet ended); for tests.
 std::size_t ActiveTransferCount();
+// Runs `hold` on the transport thread at the start of its next round, before it reads anything: a test
+// stands in with it for a process that was stopped or starved of time while answers came in.
+void HoldTransportForTesting(std::function<void()> hold);
 
 // The body side of one transfer, as HttpResponse uses it.
 class Transfer;

@@ -6,15 +6,18 @@
 
 #include <curl/curl.h>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/async/Cancellation.h"
@@ -46,7 +49,11 @@ public:
 
     // Transport thread only. Each returns false once the transfer has ended (and left the multi handle).
     bool Begin(CURLM* multi);
+    // Takes up an abort and a reader's wish to resume; before the round's reads.
     bool Service(CURLM* multi, SteadyClock::time_point now);
+    // Judges the time-outs; after the round's reads, so that what has arrived counts first (a loop held up
+    // past a deadline does not fail an answer that came in time).
+    bool Judge(CURLM* multi, SteadyClock::time_point now);
     bool Done(CURLM* multi, CURLcode code);
     void Finish(CURLM* multi, std::exception_ptr error);
     // Ends the transfer with the abort that Cancel, CancelBody or Release asked for, if there is one.
@@ -54,10 +61,9 @@ public:
     // Completes a pending read with the bytes that reached it in this round of the loop.
     void FlushRead();
     CURL* Easy() const { return easy_.get(); }
-    // When the loop must look again: the response-header time-out, then the end of the low-speed span.
-    SteadyClock::time_point Deadline() const {
-        return delivered_ ? speedSpanStart_ + SpeedSpan() : deadline_;
-    }
+    // When the loop must look again: the response-header time-out, then the next moment the low-speed
+    // window could fail (when its oldest bytes leave it).
+    SteadyClock::time_point Deadline() const;
     std::uint64_t MaxBodyBytes() const { return settings_.maxBodyBytes; }
 
 private:
@@ -85,12 +91,12 @@ private:
     std::chrono::seconds SpeedSpan() const {
         return std::max(settings_.lowSpeedTime, std::chrono::seconds(1));
     }
-    void RestartSpeedSpan(SteadyClock::time_point now) {
-        speedSpanStart_ = now;
-        speedSpanBytes_ = receivedBytes_;
-    }
+    void RestartSpeedWindow(SteadyClock::time_point now);
+    void NoteBytes(SteadyClock::time_point now);
     // Refuses the reply (returning false from a header callback aborts the attempt; Done reports `why`).
     bool RefuseReply(const char* why);
+    // The failure of a refused secure connection, by its reason; also logged.
+    std::exception_ptr TlsError(CURLcode code);
 
     // The request, as the current attempt sends it.
     std::string method_;
@@ -107,15 +113,19 @@ private:
     // Transport thread only.
     std::unique_ptr<CURL, EasyDeleter> easy_;
     std::unique_ptr<curl_slist, ListDeleter> headerList_;
+    std::array<char, CURL_ERROR_SIZE> errorText_{};
     SteadyClock::time_point deadline_{};
     int redirects_ = 0;
     std::optional<std::string> redirectTo_;
     std::exception_ptr redirectError_;  // also a reply refused while its head was read
     bool statusLineSeen_ = false;
-    // The low-speed rule, over the body only: bytes received, and the span being measured.
+    // The low-speed rule, over the body only, in a window that slides: bytes received, when the window was
+    // last restarted (the headers, a resume), and the running count at moments of arrival, each stamped
+    // with the time of the last byte it counts, so that a window never counts fewer bytes than came in it.
     std::uint64_t receivedBytes_ = 0;
-    SteadyClock::time_point speedSpanStart_{};
-    std::uint64_t speedSpanBytes_ = 0;
+    SteadyClock::time_point windowStart_{};
+    SteadyClock::time_point bucketStart_{};
+    std::deque<std::pair<SteadyClock::time_point, std::uint64_t>> samples_;
     bool delivered_ = false;
     int status_ = 0;
     std::string reason_;

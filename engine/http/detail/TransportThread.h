@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,6 +33,8 @@ public:
     // Makes the loop look at its transfers again (an abort, a reader that made room). Any thread.
     void Wake() { curl_multi_wakeup(multi_); }
     std::size_t ActiveCount() const { return active_.load(); }
+    // Runs `hold` on the loop at the start of its next round (see HoldTransportForTesting).
+    void Hold(std::function<void()> hold);
 
 private:
     Transport();
@@ -42,6 +45,7 @@ private:
     std::mutex mutex_;
     bool stopping_ = false;
     std::vector<std::shared_ptr<Transfer>> incoming_;
+    std::vector<std::function<void()>> holds_;
     std::atomic<std::size_t> active_{0};
     std::thread thread_;
 };
