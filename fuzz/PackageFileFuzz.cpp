@@ -16,10 +16,9 @@
 
 #include "fuzz/ArchiveSeeds.h"
 #include "fuzz/FuzzSeeds.h"
-#include "fuzz/ScratchFolder.h"
+#include "fuzz/UnpackTarget.h"
 #include "service/core/ApiEncryption.h"
 #include "service/core/Compression.h"
-#include "service/core/PackageSettings.h"
 
 namespace {
 
@@ -75,15 +74,6 @@ std::vector<std::vector<std::uint8_t>> Seeds() {
     return seeds;
 }
 
-struct Target {
-    Tavrisk::Fuzz::ScratchFolder scratch;
-    fs::path folder = scratch.path() / "unpack";
-    Target() {
-        // What one input may unpack to: enough for every seed, small enough for thousands of runs.
-        Tavrisk::Settings::PackageSettings::MaxUnpackedBytes() = 16u << 20;
-    }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -92,7 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Target target;
+    static Tavrisk::Fuzz::UnpackTarget target;
     const Input input = Split(data, size);
     std::vector<std::uint8_t> file = input.body;
     if (!(input.mode & kRaw) && input.key.size() != 20)

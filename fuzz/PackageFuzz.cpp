@@ -9,22 +9,12 @@
 
 #include "fuzz/ArchiveSeeds.h"
 #include "fuzz/FuzzSeeds.h"
-#include "fuzz/ScratchFolder.h"
+#include "fuzz/UnpackTarget.h"
 #include "service/core/Compression.h"
-#include "service/core/PackageSettings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Target {
-    Tavrisk::Fuzz::ScratchFolder scratch;
-    fs::path folder = scratch.path() / "unpack";
-    Target() {
-        // What one input may unpack to: enough for every seed, small enough for thousands of runs.
-        Tavrisk::Settings::PackageSettings::MaxUnpackedBytes() = 16u << 20;
-    }
-};
 
 }  // namespace
 
@@ -34,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Target target;
+    static Tavrisk::Fuzz::UnpackTarget target;
     std::error_code ignored;
     fs::remove_all(target.folder, ignored);
     try {
