@@ -1,5 +1,7 @@
 #include "dicom/VolumeUpload.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/graphics/Texture.h"
@@ -10,8 +12,19 @@ namespace Tavrisk {
 
 namespace {
 
-bool Finish(Engine::Texture3D& texture, std::vector<std::uint8_t> bytes) {
-    if (!texture.SetPixelData(std::move(bytes)))
+// Writes every texel through `convert(first, count, out)`, a piece of whole layers at a time, so that no
+// copy of the volume in the texture's layout is held beside the device's.
+template <class Convert>
+bool Stream(Engine::Texture3D& texture, Convert convert) {
+    const std::size_t size = Engine::BytesPerTexel(texture.format());
+    std::size_t next = 0;
+    const bool loaded = texture.LoadPixelData([&](std::uint8_t* into, std::size_t bytes) {
+        const std::size_t count = bytes / size;
+        convert(next, count, into);
+        next += count;
+        return true;
+    });
+    if (!loaded)
         return false;
     texture.SetFilterMode(Engine::FilterMode::Trilinear);
     texture.SetWrapMode(Engine::TextureWrapMode::Clamp);
@@ -50,62 +63,86 @@ Engine::TextureFormat VolumeUpload::EngineFormat(VolumeTextureFormat format) {
 }
 
 bool VolumeUpload::FromColours(Engine::Texture3D& texture, const std::vector<std::uint8_t>& rgba) {
-    const std::size_t texels = Texels(texture);
-    if (rgba.size() != 4 * texels)
+    if (rgba.size() != 4 * Texels(texture))
         return false;
     const Engine::TextureFormat format = texture.format();
     const std::size_t size = Engine::BytesPerTexel(format);
-    std::vector<std::uint8_t> bytes(texels * size);
-    const std::uint8_t* in = rgba.data();
-    std::uint8_t* out = bytes.data();
-    switch (format) {
-        case Engine::TextureFormat::Alpha8:
-            for (std::size_t i = 0; i < texels; ++i)
-                out[i] = in[4 * i + 3];
-            break;
-        case Engine::TextureFormat::RGB24:
-            for (std::size_t i = 0; i < texels; ++i)
-                std::memcpy(out + 3 * i, in + 4 * i, 3);
-            break;
-        case Engine::TextureFormat::RGBA32:
-            std::memcpy(out, in, bytes.size());
-            break;
-        default:
-            for (std::size_t i = 0; i < texels; ++i) {
-                const std::uint8_t* c = in + 4 * i;
-                Engine::Texture::EncodeTexel(
-                    format, Engine::Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f),
-                    out + i * size);
-            }
-            break;
-    }
-    return Finish(texture, std::move(bytes));
+    return Stream(texture, [&](std::size_t first, std::size_t count, std::uint8_t* out) {
+        const std::uint8_t* in = rgba.data() + 4 * first;
+        switch (format) {
+            case Engine::TextureFormat::Alpha8:
+                for (std::size_t i = 0; i < count; ++i)
+                    out[i] = in[4 * i + 3];
+                break;
+            case Engine::TextureFormat::RGB24:
+                for (std::size_t i = 0; i < count; ++i)
+                    std::memcpy(out + 3 * i, in + 4 * i, 3);
+                break;
+            case Engine::TextureFormat::RGBA32:
+                std::memcpy(out, in, 4 * count);
+                break;
+            default:
+                for (std::size_t i = 0; i < count; ++i) {
+                    const std::uint8_t* c = in + 4 * i;
+                    Engine::Texture::EncodeTexel(
+                        format, Engine::Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f),
+                        out + i * size);
+                }
+                break;
+        }
+    });
 }
 
-bool VolumeUpload::FromGrey(Engine::Texture3D& texture, const std::vector<float>& grey) {
-    const std::size_t texels = Texels(texture);
-    if (grey.size() != texels)
+bool VolumeUpload::FromGrey(Engine::Texture3D& texture, std::span<const float> grey, GreySpread spread) {
+    if (grey.size() != Texels(texture))
         return false;
     const Engine::TextureFormat format = texture.format();
     const std::size_t size = Engine::BytesPerTexel(format);
-    std::vector<std::uint8_t> bytes(texels * size);
-    switch (format) {
-        case Engine::TextureFormat::RHalf: {
-            std::vector<std::uint16_t> halves(texels);
-            Engine::Half::FromFloats(grey, halves);
-            std::memcpy(bytes.data(), halves.data(), bytes.size());
-            break;
+    // A volume of one value has no range to spread over: it is all 0, never 0 / 0.
+    const bool flat = !(spread.range > 0.0f);
+    const auto spreadOut = [&](const float* in, std::size_t count, float* out) {
+        if (flat) {
+            std::fill(out, out + count, 0.0f);
+            return;
         }
-        case Engine::TextureFormat::RFloat:
-            std::memcpy(bytes.data(), grey.data(), bytes.size());
-            break;
-        default:
-            for (std::size_t i = 0; i < texels; ++i)
-                Engine::Texture::EncodeTexel(format, Engine::Color(grey[i], 0, 0, grey[i]),
-                                             bytes.data() + i * size);
-            break;
-    }
-    return Finish(texture, std::move(bytes));
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = (in[i] - spread.low) / spread.range;
+    };
+    const bool identity = spread.low == 0.0f && spread.range == 1.0f;
+    return Stream(texture, [&](std::size_t first, std::size_t count, std::uint8_t* out) {
+        const float* in = grey.data() + first;
+        switch (format) {
+            case Engine::TextureFormat::RHalf: {
+                auto* halves = reinterpret_cast<std::uint16_t*>(out);
+                if (identity) {
+                    Engine::Half::FromFloats({in, count}, {halves, count});
+                    break;
+                }
+                // Spread through a small buffer that stays in the cache, then converted.
+                std::array<float, 4096> chunk;
+                for (std::size_t done = 0; done < count; done += chunk.size()) {
+                    const std::size_t n = std::min(chunk.size(), count - done);
+                    spreadOut(in + done, n, chunk.data());
+                    Engine::Half::FromFloats({chunk.data(), n}, {halves + done, n});
+                }
+                break;
+            }
+            case Engine::TextureFormat::RFloat:
+                if (identity)
+                    std::memcpy(out, in, count * sizeof(float));
+                else
+                    spreadOut(in, count, reinterpret_cast<float*>(out));
+                break;
+            default:
+                for (std::size_t i = 0; i < count; ++i) {
+                    float v = in[i];
+                    if (!identity)
+                        spreadOut(in + i, 1, &v);
+                    Engine::Texture::EncodeTexel(format, Engine::Color(v, 0, 0, v), out + i * size);
+                }
+                break;
+        }
+    });
 }
 
 }  // namespace Tavrisk
