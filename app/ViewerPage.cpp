@@ -113,12 +113,12 @@ Engine::Handle<Engine::Camera> CameraOf(const ViewerScene& viewer, ScanView view
     return {};
 }
 
-// A title on one line: the largest size up to its own that fits its box's width, never broken mid-word.
-void FitOnOneLine(Engine::Text& title) {
-    constexpr int kLargest = 16, kSmallest = 9;
+// A title on one line: the largest size up to `largest` that fits its box's width, never broken mid-word.
+void FitOnOneLine(Engine::Text& title, int largest = 16) {
+    constexpr int kSmallest = 9;
     title.SetHorizontalOverflow(Engine::Text::HorizontalWrapMode::Overflow);
     const float width = dynamic_cast<const Engine::RectTransform&>(title.transform()).rect().width;
-    int size = kLargest;
+    int size = largest;
     title.SetFontSize(size);
     while (size > kSmallest && title.preferredWidth() > width) {
         title.SetFontSize(--size);
@@ -132,6 +132,10 @@ void PlaceRect(Engine::RectTransform& rect, float x, float y, float width, float
     rect.SetAnchoredPosition(Vector2(x, y));
 }
 
+constexpr float kBarButtonWidth = 208.0f;
+constexpr float kBarInset = 12.0f;
+constexpr int kBarLabelSize = 20;
+
 }  // namespace
 
 void ViewerPageLayout::OnLateUpdate() {
@@ -142,10 +146,15 @@ void ViewerPageLayout::OnLateUpdate() {
     const float h = box.height;
     const float m = kMargin;
     const bool wide = w > h;
+    // The painter window's own size, unscaled.
+    const Vector2 window = painterWindow ? painterWindow->rect().size() : Vector2::zero;
     // A wide page: the three small views in a column at the right, each a third of the height, so that a
-    // slice stays readable; the main view left of them with the colour panel under it. An upright page: the
-    // small views side by side under the main view, the panel under them.
+    // slice stays readable; the main view at the left with the colour panel under it and the painter's slot
+    // between it and the column. An upright page: the main view at the top, the painter's slot under it,
+    // then the small views side by side and the panel under them.
     float side = 0, stripX = 0, stripW = w, stripH = h, mainW = w, mainH = h, panelScale = 1;
+    float mainSide = 0, mainX = 0, mainY = 0;
+    Engine::Rect slot;
     if (wide) {
         side = std::max(0.0f, (h - 4 * m) / 3);
         stripW = side + 2 * m;
@@ -153,17 +162,26 @@ void ViewerPageLayout::OnLateUpdate() {
         mainW = w - stripW;
         panelScale = std::min(1.0f, (mainW - 2 * m) / kPanelWidth);
         mainH = std::max(0.0f, h - kPanelHeight * panelScale - m);
+        mainSide = std::max(0.0f, std::min(mainW, mainH) - 2 * m);
+        // The slot runs from the main picture to the column; the column's margin keeps it off the slices.
+        if (window.x > 0)
+            mainSide = std::max(0.0f, std::min(mainSide, mainW - 2 * m - window.x * kSmallestWindowScale));
+        mainX = m;
+        mainY = h - m - mainSide;
+        slot = Engine::Rect(mainX + mainSide + m, m, std::max(0.0f, mainW - mainSide - 2 * m), h - 2 * m);
     } else {
         side = std::max(0.0f, (w - 4 * m) / 3);
         panelScale = std::min(1.0f, (w - 2 * m) / kPanelWidth);
         stripH = side + 3 * m + kPanelHeight * panelScale;
         mainH = std::max(0.0f, h - stripH);
+        mainSide = std::max(0.0f, std::min(w, mainH) - 2 * m);
+        if (window.y > 0)
+            mainSide = std::max(0.0f, std::min(mainSide, mainH - 2 * m - window.y * kSmallestWindowScale));
+        mainX = (w - mainSide) / 2;
+        mainY = h - m - mainSide;
+        slot = Engine::Rect(m, stripH, w - 2 * m, std::max(0.0f, mainY - m - stripH));
     }
-    // The largest square in the main area, centred: the pictures are square.
-    const float mainSide = std::max(0.0f, std::min(mainW, mainH) - 2 * m);
-    const float mainY = h - mainH;
-    PlaceRect(RectOf(mainView->sceneObject().GetHandle()), (mainW - mainSide) / 2,
-              mainY + (mainH - mainSide) / 2, mainSide, mainSide);
+    PlaceRect(RectOf(mainView->sceneObject().GetHandle()), mainX, mainY, mainSide, mainSide);
     if (strip)
         PlaceRect(RectOf(strip), stripX, 0, stripW, wide ? h : stripH);
     for (int i = 0; i < 3; ++i) {
@@ -180,9 +198,32 @@ void ViewerPageLayout::OnLateUpdate() {
         auto& rect = dynamic_cast<Engine::RectTransform&>(colourPanel->transform());
         rect.SetLocalScale(Vector3(panelScale, panelScale, 1));
         if (wide)
-            PlaceRect(rect, (mainW - kPanelWidth * panelScale) / 2, m / 2, kPanelWidth, kPanelHeight);
+            PlaceRect(rect, std::max(m, mainX + (mainSide - kPanelWidth * panelScale) / 2), m / 2,
+                      kPanelWidth, kPanelHeight);
         else
             PlaceRect(rect, m, stripH - 2 * m - side - kPanelHeight * panelScale, kPanelWidth, kPanelHeight);
+    }
+    if (window.x > 0 && window.y > 0)
+        windowScale_ = std::min({1.0f, slot.width / window.x, slot.height / window.y});
+    windowSlot_ = slot;
+    const bool open = painterWindow && painterWindow->sceneObject().activeSelf();
+    if (open && (!windowWasOpen_ || placedFor_ != Vector2(w, h)))
+        PlaceWindow();
+    windowWasOpen_ = open;
+
+    // The bar's buttons share a narrow bar instead of overlapping.
+    const float buttonWidth = std::min(kBarButtonWidth, (w - 3 * kBarInset) / 2);
+    for (std::size_t i = 0; i < barButtons.size(); ++i) {
+        if (!barButtons[i])
+            continue;
+        Engine::RectTransform& button = *barButtons[i];
+        if (i == 0)
+            button.SetOffsetMax(Vector2(kBarInset + buttonWidth, button.offsetMax().y));
+        else
+            button.SetOffsetMin(Vector2(-kBarInset - buttonWidth, button.offsetMin().y));
+        for (const Engine::Handle<Engine::Text>& label :
+             button.sceneObject().GetComponentsInChildren<Engine::Text>())
+            FitOnOneLine(*label, kBarLabelSize);
     }
 
     // The pictures of the views that are not full screen, in list order.
@@ -213,6 +254,16 @@ void ViewerPageLayout::OnLateUpdate() {
     mainView->SetTexture(picture);
 }
 
+void ViewerPageLayout::PlaceWindow() {
+    const Vector2 window = painterWindow->rect().size() * windowScale_;
+    painterWindow->SetLocalScale(Vector3(windowScale_, windowScale_, 1));
+    // At the top of the slot, centred across it.
+    PlaceRect(*painterWindow, windowSlot_.x + std::max(0.0f, (windowSlot_.width - window.x) / 2),
+              windowSlot_.yMax() - window.y, painterWindow->rect().width, painterWindow->rect().height);
+    const Engine::Rect box = RectOf(area).rect();
+    placedFor_ = Vector2(box.width, box.height);
+}
+
 // ---- The page ----
 
 ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int pictureSize) {
@@ -226,12 +277,13 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
         Area(scene, "Bar", built.root, Vector2(0, 1), Vector2(1, 1), Vector2(0, -kBarHeight));
     bar->AddComponent<Engine::Image>()->SetColor(Engine::Color(0.12f, 0.2f, 0.32f, 1));
     Handle<SceneObject> back =
-        Area(scene, "Back Button", bar, Vector2(0, 0), Vector2(0, 1), Vector2(12, 12), Vector2(220, -12));
+        Area(scene, "Back Button", bar, Vector2(0, 0), Vector2(0, 1), Vector2(kBarInset, kBarInset),
+             Vector2(kBarInset + kBarButtonWidth, -kBarInset));
     Handle<Engine::Image> backImage = back->AddComponent<Engine::Image>();
     backImage->SetColor(Engine::Color(0.15f, 0.45f, 0.85f, 1));
     built.backButton = back->AddComponent<Engine::Button>();
     built.backButton->SetTargetGraphic(backImage);
-    Label(Area(scene, "Label", back, Vector2::zero, Vector2::one), 20, Engine::Color::white,
+    Label(Area(scene, "Label", back, Vector2::zero, Vector2::one), kBarLabelSize, Engine::Color::white,
           "Back to Library", Engine::TextAnchor::MiddleCenter);
     built.backButton->onClick().AddListener([] {
         if (Handle<MainPageController> pages = MainPageController::Instance())
@@ -276,6 +328,7 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
     built.layout->titles = titles;
     built.layout->mainView = built.mainView;
     built.layout->colourPanel = built.tools.colourPanel;
+    built.layout->barButtons[0] = back->transform().GetHandle<Engine::RectTransform>();
     built.layout->viewer = built.viewer;
     for (int i = 0; i < 3; ++i) {
         built.layout->thumbnails[i] = built.thumbnails[i]->sceneObject().GetComponent<Engine::RawImage>();
@@ -290,14 +343,17 @@ ViewerPage ViewerPage::Build(Engine::Scene& scene, Handle<SceneObject> page, int
     // The painter's window opens on demand, so that it covers no view at start.
     if (Handle<SimpleWindow> window = built.tools.painterWindow) {
         window->sceneObject().SetActive(false);
-        Handle<SceneObject> open = Area(scene, "Painter Button", bar, Vector2(1, 0), Vector2(1, 1),
-                                        Vector2(-232, 12), Vector2(-12, -12));
+        Handle<SceneObject> open =
+            Area(scene, "Painter Button", bar, Vector2(1, 0), Vector2(1, 1),
+                 Vector2(-kBarInset - kBarButtonWidth, kBarInset), Vector2(-kBarInset, -kBarInset));
         Handle<Engine::Image> openImage = open->AddComponent<Engine::Image>();
         openImage->SetColor(Engine::Color(0.15f, 0.45f, 0.85f, 1));
         built.painterButton = open->AddComponent<Engine::Button>();
         built.painterButton->SetTargetGraphic(openImage);
-        Label(Area(scene, "Label", open, Vector2::zero, Vector2::one), 20, Engine::Color::white,
+        Label(Area(scene, "Label", open, Vector2::zero, Vector2::one), kBarLabelSize, Engine::Color::white,
               "Transfer Function", Engine::TextAnchor::MiddleCenter);
+        built.layout->painterWindow = window->transform().GetHandle<Engine::RectTransform>();
+        built.layout->barButtons[1] = open->transform().GetHandle<Engine::RectTransform>();
         built.painterButton->onClick().AddListener([window] {
             if (window)
                 window->sceneObject().SetActive(!window->sceneObject().activeSelf());

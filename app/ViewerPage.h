@@ -9,7 +9,8 @@
 // (VolumeComponent::activeChanged); the rig alignment of the viewer's tools turns the volume upright for the
 // scan, as in `tavrisk view` (ViewerSetup). The viewer's controls (ViewerTools)
 // lie on the page: the gestures over the 3D view and the slices, the colour panel beside the small views,
-// and the painter's window, closed until its bar button opens it so that it hides no view at start. A newly
+// and the painter's window, closed until its bar button opens it, and then opened in the slot the layout
+// keeps free for it, so that it hides no view. A newly
 // shown volume resets the panel and the camera. Main thread only.
 #pragma once
 
@@ -21,8 +22,10 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/math/Rect.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "viewer/scene/ViewerScene.h"
 #include "viewer/scene/ViewerTools.h"
@@ -44,12 +47,16 @@ private:
 
 // Lays the page out each frame for its current size: the main area and the strip of small views with the
 // colour panel (at the side of a wide page, below an upright one), the full-screen view's picture in the
-// main area, and the pictures of the views that are not full screen in the strip.
+// main area, and the pictures of the views that are not full screen in the strip. The main picture leaves a
+// free slot beside it (below it on an upright page) where the painter's window opens, scaled down to fit
+// when the slot is small, so that the window covers no view; the user may drag it anywhere from there.
 class ViewerPageLayout : public Engine::Component {
 public:
     static constexpr float kMargin = 8.0f;
     static constexpr float kPanelHeight = 70.0f;
     static constexpr float kPanelWidth = 300.0f;
+    // Below this scale the painter's pickers are too small to aim at: the main picture gives way instead.
+    static constexpr float kSmallestWindowScale = 0.7f;
 
     Engine::Handle<Engine::SceneObject> area;   // under the bar
     Engine::Handle<Engine::SceneObject> strip;  // the small views' backdrop
@@ -58,11 +65,23 @@ public:
     // The main view's title, then the small views'.
     std::array<Engine::Handle<Engine::Text>, 4> titles;
     Engine::Handle<Engine::Component> colourPanel;
+    // The painter's floating window and the bar's two buttons (sized to share a narrow bar).
+    Engine::Handle<Engine::RectTransform> painterWindow;
+    std::array<Engine::Handle<Engine::RectTransform>, 2> barButtons;
     ViewerScene viewer;
     // What each small picture shows, in the order the views are listed (the full-screen one left out).
     std::array<ScanView, 3> shown{ScanView::Transverse, ScanView::Sagittal, ScanView::Coronal};
 
     void OnLateUpdate() override;
+
+private:
+    // Puts the painter's window into its slot at its scale.
+    void PlaceWindow();
+
+    Engine::Rect windowSlot_;
+    float windowScale_ = 1.0f;
+    bool windowWasOpen_ = false;
+    Engine::Vector2 placedFor_;
 };
 
 struct ViewerPage {

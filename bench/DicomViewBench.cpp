@@ -5,8 +5,8 @@
 // The series is a CT-like one of 300 slices of 512 x 512 (16-bit), written once before the first run.
 // pydicom's run reads every file of the folder, orders the slices by position, applies each one's rescale
 // and stacks them into one float volume (numpy), which is what the viewer's load does before it draws.
-// Goals: `tavrisk view` of the series at most 1.0 times pydicom's time (time_per_pydicom); the claim's peak
-// at most 2 times the 8 x 8 file's (peak_per_valid).
+// Goals: `tavrisk view` of the series at most 1.0 times pydicom's time (time_per_pydicom, medians of
+// interleaved rounds); the claim's peak at most 2 times the 8 x 8 file's (peak_per_valid).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/BenchProcess.h"
 #include "support/DicomFileMaker.h"
@@ -103,45 +104,61 @@ fs::path Tavrisk() {
     return fs::read_symlink("/proc/self/exe").parent_path() / "tavrisk";
 }
 
-double gPydicomSeconds = 0;
 double gValidPeak = 0;
 
 // The command's time and peak; its exit code is not asked for (the claim is refused with 1).
-Bench::Run View(const fs::path& file, const fs::path& out) {
+Bench::Run View(const fs::path& executable, const fs::path& file, const fs::path& out) {
     return Bench::Tool({"sh", "-c", "\"$0\" view \"$1\" --out \"$2\" > /dev/null 2>&1; exit 0",
-                        Tavrisk().string(), file.string(), out.string()});
+                        executable.string(), file.string(), out.string()});
+}
+Bench::Run View(const fs::path& file, const fs::path& out) {
+    return View(Tavrisk(), file, out);
 }
 
-void BM_PydicomVolume(benchmark::State& state) {
-    const Fixture& f = TheFixture();
-    double seconds = 0;
-    for (auto _ : state) {
-        const Bench::Run run = Bench::Tool({"/usr/bin/python3", f.script.string(), f.series.string()});
-        state.SetIterationTime(run.seconds);
-        seconds += run.seconds;
-    }
-    gPydicomSeconds = seconds / static_cast<double>(state.iterations());
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_TavriskViewSeries(benchmark::State& state) {
+// Round by round in one run, so that a change of the machine's load falls on both sides alike: pydicom,
+// then `tavrisk view`, then (when TAVRISK_VIEW_BEFORE names another build's executable) that one too.
+// The iteration's time is tavrisk's median; the ratios are of medians.
+void BM_TavriskViewSeriesAgainstPydicom(benchmark::State& state) {
     const Fixture& f = TheFixture();
     if (!fs::exists(Tavrisk())) {
         state.SkipWithError("no tavrisk executable beside the bench");
         return;
     }
-    double seconds = 0, peak = 0;
+    const char* before = std::getenv("TAVRISK_VIEW_BEFORE");
+    std::vector<double> pydicom, ours, theirs;
+    double peak = 0, peakBefore = 0;
     for (auto _ : state) {
-        const Bench::Run run = View(f.series / "slice0.dcm", f.folder / "views");
-        state.SetIterationTime(run.seconds);
-        seconds += run.seconds;
-        peak = std::max(peak, run.peakMiB);
+        for (int round = 0; round < 5; ++round) {
+            pydicom.push_back(
+                Bench::Tool({"/usr/bin/python3", f.script.string(), f.series.string()}).seconds);
+            const Bench::Run run = View(f.series / "slice0.dcm", f.folder / "views");
+            ours.push_back(run.seconds);
+            peak = std::max(peak, run.peakMiB);
+            if (before) {
+                const Bench::Run old = View(before, f.series / "slice0.dcm", f.folder / "views-before");
+                theirs.push_back(old.seconds);
+                peakBefore = std::max(peakBefore, old.peakMiB);
+            }
+        }
+        state.SetIterationTime(Median(ours));
     }
     if (!fs::exists(f.folder / "views" / "volume.png"))
         state.SkipWithError("the series did not load");
-    seconds /= static_cast<double>(state.iterations());
+    state.counters["pydicom_ms"] = 1000 * Median(pydicom);
+    state.counters["view_ms"] = 1000 * Median(ours);
     state.counters["peak_MiB"] = peak;
-    if (gPydicomSeconds > 0)
-        state.counters["time_per_pydicom"] = seconds / gPydicomSeconds;
+    state.counters["time_per_pydicom"] = Median(ours) / Median(pydicom);
+    if (before) {
+        state.counters["before_ms"] = 1000 * Median(theirs);
+        state.counters["before_peak_MiB"] = peakBefore;
+        state.counters["before_per_pydicom"] = Median(theirs) / Median(pydicom);
+    }
 }
 
 void BM_TavriskViewValid8x8(benchmark::State& state) {
@@ -170,8 +187,7 @@ void BM_TavriskViewClaimOf1GiB(benchmark::State& state) {
         state.counters["peak_per_valid"] = peak / gValidPeak;
 }
 
-BENCHMARK(BM_PydicomVolume)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TavriskViewSeries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TavriskViewSeriesAgainstPydicom)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TavriskViewValid8x8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TavriskViewClaimOf1GiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

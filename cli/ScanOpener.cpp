@@ -61,7 +61,7 @@ Headers HeaderOf(int code) {
 class ScanReaderHost : public Engine::Component {
 public:
     Engine::Routine Open(std::string file, Kind kind, Engine::Handle<VolumeComponent> volume,
-                         std::ostream& out, std::function<void(float)> onProgress) {
+                         std::ostream& out, std::function<void(float)> onProgress, double frameBudget) {
         DICOM::info = DICOM::DcmInfo{};
         FloatEvent progress;
         int shown = -1;
@@ -80,6 +80,7 @@ public:
         DICOM::DcmInfo description;
         if (kind == Kind::Dicom) {
             DCM2Volume reader;
+            reader.frameBudget = frameBudget;
             co_await reader.loadFile(file, VolumeTextureFormat::Native, progress, PlanarConfiguration::Native,
                                      completed, returned);
             loaded = reader.volume;
@@ -132,7 +133,7 @@ public:
 }  // namespace
 
 void OpenScan(const ViewerScene& viewer, const std::string& file, std::ostream& progress,
-              std::function<void(float)> onProgress) {
+              std::function<void(float)> onProgress, double frameBudget) {
     const Kind kind = KindOf(file);
     if (kind == Kind::Vxl) {
         viewer.loader->OpenScan(file);
@@ -141,7 +142,7 @@ void OpenScan(const ViewerScene& viewer, const std::string& file, std::ostream& 
     Engine::Handle<ScanReaderHost> host = viewer.volumeObject->GetComponent<ScanReaderHost>();
     if (!host)
         host = viewer.volumeObject->AddComponent<ScanReaderHost>();
-    host->StartRoutine(host->Open(file, kind, viewer.volume, progress, std::move(onProgress)));
+    host->StartRoutine(host->Open(file, kind, viewer.volume, progress, std::move(onProgress), frameBudget));
 }
 
 }  // namespace Tavrisk::Cli

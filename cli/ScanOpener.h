@@ -19,8 +19,8 @@ namespace Tavrisk::Cli {
 
 // Starts opening `file` in the viewer's part of the scene (which has begun); the scene's frames finish it.
 // `onProgress` hears each progress report of the DICOM and image-stack readers (the VXL loader reports
-// through its own event).
+// through its own event). `frameBudget` is the DICOM reader's (DCM2Volume::frameBudget).
 void OpenScan(const ViewerScene& viewer, const std::string& file, std::ostream& progress,
-              std::function<void(float)> onProgress = {});
+              std::function<void(float)> onProgress = {}, double frameBudget = 0.0);
 
 }  // namespace Tavrisk::Cli

@@ -249,9 +249,10 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
     tools.cropBox->SetYMax(c[3]);
     tools.cropBox->SetZMin(c[4]);
     tools.cropBox->SetZMax(c[5]);
-    // Nothing is drawn while the scan loads: the readers take a slice a frame, and four views drawn for each
-    // slice would make the load wait on drawing. The load is given up only when it reports no progress for
-    // 30 s, however long the whole takes.
+    // Nothing is drawn while the scan loads, so a frame costs only the scene's steps: the DICOM reader takes
+    // as many slices a frame as fit in a tenth of a second (and normalises on the upload) instead of one
+    // slice a frame in each of two passes. The load is given up only when it reports no progress for 30 s,
+    // however long the whole takes.
     constexpr auto kStall = std::chrono::seconds(30);
     auto lastProgress =
         std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
@@ -259,14 +260,13 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
     const auto listening = VolumeFileLoader::LoadingProgressChanged().AddListener(progressed);
     scene.SetPhaseHook(Engine::FramePhase::Render, Engine::kCameraHookOrder, [] {});
     scene.SetPhaseHook(Engine::FramePhase::Render, Engine::kCanvasHookOrder, [] {});
-    OpenScan(viewer, request.file, std::cerr, progressed);
+    constexpr double kFrameBudget = 0.1;
+    OpenScan(viewer, request.file, std::cerr, progressed, kFrameBudget);
     while (!VolumeComponent::active() && !failed &&
            std::chrono::steady_clock::now() - *lastProgress < kStall) {
         clock->Advance(1.0 / 60.0);
         scene.RunFrame();
     }
-    scene.SetPhaseHook(Engine::FramePhase::Render, Engine::kCameraHookOrder,
-                       [&scene] { Engine::Camera::RenderAll(scene); });
     Engine::CanvasRenderer::Attach(scene);
     VolumeFileLoader::LoadingProgressChanged().RemoveListener(listening);
     if (!VolumeComponent::active()) {
@@ -297,6 +297,10 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
     if (controls.root)
         if (auto canvas = controls.root->transform().parent()->sceneObject().GetComponent<Engine::Canvas>())
             canvas->SetEnabled(false);
+    // The views are drawn once, in this last frame: what the frames before it moved is in place, and a
+    // picture drawn in one of them would be drawn again.
+    scene.SetPhaseHook(Engine::FramePhase::Render, Engine::kCameraHookOrder,
+                       [&scene] { Engine::Camera::RenderAll(scene); });
     scene.RunFrame();
     return true;
 }

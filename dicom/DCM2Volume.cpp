@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,8 @@ using ElementMap = DICOM::ElementMap;
 using F = DICOM::FormatCode;
 
 constexpr int kMaxSide = 2048;
+// Signed 16-bit samples are read shifted to be positive.
+constexpr float kSignedOffset16 = 32768.0f;
 
 enum Code { kFailed = 0, kLoaded = 1, kNotFound = 2, kOutOfMemory = 3 };
 
@@ -124,7 +127,10 @@ public:
 
     int nz() const { return info_.nz; }
     bool grey() const { return grey_; }
-    float progressFactor() const { return grey_ ? 0.5f : 1.0f; }
+    // Grey data is normalised on its way to the device instead of in a second pass of its own.
+    void SpreadOnUpload() { spreadOnUpload_ = true; }
+    bool normalisesInAPass() const { return grey_ && !spreadOnUpload_; }
+    float progressFactor() const { return normalisesInAPass() ? 0.5f : 1.0f; }
 
     // Everything before the first slice.
     int Begin(const std::string& fName) {
@@ -190,8 +196,17 @@ public:
         }
 
         try {
-            if (grey_)
-                grey_buffer_.assign(voxels, 0.0f);
+            // 16-bit samples that no slice rescales of its own are kept as stored until the upload spreads
+            // them: half the memory of floats.
+            stored16_ = spreadOnUpload_ &&
+                        (info_.format == F::DICOM_TYPE_INT16 || info_.format == F::DICOM_TYPE_UINT16) &&
+                        std::all_of(rescales_.begin(), rescales_.end(),
+                                    [](const Rescale& r) { return r.scale == 1.0 && r.shift == 0.0; });
+            // Every value is written by its slice before the buffer is read.
+            if (stored16_)
+                stored16_buffer_ = std::make_unique_for_overwrite<std::uint16_t[]>(voxels);
+            else if (grey_)
+                grey_buffer_ = std::make_unique_for_overwrite<float[]>(voxels);
             else
                 colours_.assign(4 * voxels, 0);
             slice_.resize(static_cast<std::size_t>(sliceBytes_));
@@ -234,11 +249,16 @@ public:
 
     void CloseFile() { file_.Close(); }
 
+    std::size_t Voxels() const {
+        return static_cast<std::size_t>(info_.nx) * static_cast<std::size_t>(info_.ny) *
+               static_cast<std::size_t>(info_.nz);
+    }
+
     // The second pass of grey data, one slice.
     void Normalise(int z) {
         const std::size_t plane = static_cast<std::size_t>(info_.nx) * static_cast<std::size_t>(info_.ny);
         const float range = maxValue_ - minValue_;
-        float* values = grey_buffer_.data() + static_cast<std::size_t>(z) * plane;
+        float* values = grey_buffer_.get() + static_cast<std::size_t>(z) * plane;
         // A volume of one value has no range to spread over: it is all 0, never 0 / 0.
         if (!(range > 0.0f)) {
             std::fill(values, values + plane, 0.0f);
@@ -255,9 +275,17 @@ public:
         info_.smallestImagePixelValue = info_.rescaleIntercept + static_cast<float>(rawMin_) * slope;
         info_.largestImagePixelValue = info_.rescaleIntercept + static_cast<float>(rawMax_) * slope;
         Engine::Texture3D& texture = *owner_.volume.texture;
-        const bool uploaded = grey_ ? VolumeUpload::FromGrey(texture, grey_buffer_)
-                                    : VolumeUpload::FromColours(texture, colours_);
-        grey_buffer_ = {};
+        GreySpread spread;
+        if (spreadOnUpload_)
+            spread = {minValue_, maxValue_ - minValue_};
+        const bool isSigned = info_.format == F::DICOM_TYPE_INT16;
+        const bool uploaded =
+            stored16_ ? VolumeUpload::FromStored16(texture, {stored16_buffer_.get(), Voxels()}, isSigned,
+                                                   isSigned ? kSignedOffset16 : 0.0f, spread)
+            : grey_   ? VolumeUpload::FromGrey(texture, {grey_buffer_.get(), Voxels()}, spread)
+                      : VolumeUpload::FromColours(texture, colours_);
+        grey_buffer_.reset();
+        stored16_buffer_.reset();
         colours_ = {};
         return uploaded ? kLoaded : kFailed;
     }
@@ -448,7 +476,18 @@ private:
     template <class T>
     void ConvertGrey(std::uint64_t base, float offset) {
         const std::size_t count = slice_.size() / sizeof(T);
-        float* out = grey_buffer_.data() + base;
+        if constexpr (sizeof(T) == 2) {
+            if (stored16_) {
+                std::memcpy(stored16_buffer_.get() + base, slice_.data(), count * sizeof(T));
+                for (std::size_t i = 0; i < count; ++i) {
+                    T v;
+                    std::memcpy(&v, slice_.data() + i * sizeof(T), sizeof(T));
+                    Track(static_cast<double>(v), static_cast<float>(v) + offset);
+                }
+                return;
+            }
+        }
+        float* out = grey_buffer_.get() + base;
         const bool rescaled = rescale_.scale != 1.0 || rescale_.shift != 0.0;
         for (std::size_t i = 0; i < count; ++i) {
             T v;
@@ -468,7 +507,7 @@ private:
         const bool separated = info_.planarConfiguration == PlanarConfiguration::Separated;
         switch (info_.format) {
             case F::DICOM_TYPE_INT16:
-                return ConvertGrey<std::int16_t>(base, 32768.0f);
+                return ConvertGrey<std::int16_t>(base, kSignedOffset16);
             case F::DICOM_TYPE_UINT16:
                 return ConvertGrey<std::uint16_t>(base, 0.0f);
             case F::DICOM_TYPE_INT32:
@@ -524,7 +563,10 @@ private:
     std::uint64_t sliceBytes_ = 0;
     std::vector<std::uint8_t> slice_;
     std::vector<std::uint8_t> colours_;
-    std::vector<float> grey_buffer_;
+    std::unique_ptr<float[]> grey_buffer_;
+    bool stored16_ = false;
+    std::unique_ptr<std::uint16_t[]> stored16_buffer_;
+    bool spreadOnUpload_ = false;
     float maxValue_ = 0.0f;
     float minValue_ = std::numeric_limits<float>::infinity();
     double rawMin_ = std::numeric_limits<double>::infinity();
@@ -546,6 +588,11 @@ Engine::Routine DCM2Volume::loadFile(std::string fName, VolumeTextureFormat forc
         }
     };
     auto assembly = std::make_unique<SeriesAssembly>(*this, forceTextureFormat, planarConfig);
+    const bool budgeted = frameBudget > 0.0;
+    if (budgeted)
+        assembly->SpreadOnUpload();
+    const auto budget = std::chrono::duration<double>(frameBudget);
+    auto frameStart = std::chrono::steady_clock::now();
     int code = guarded([&] { return assembly->Begin(fName); });
     for (int z = 0; code == kLoaded && z < assembly->nz(); ++z) {
         code = guarded([&] { return assembly->Slice(z); });
@@ -553,11 +600,14 @@ Engine::Routine DCM2Volume::loadFile(std::string fName, VolumeTextureFormat forc
             break;
         loadingProgressChanged.Invoke(assembly->progressFactor() * static_cast<float>(z + 1) /
                                       static_cast<float>(assembly->nz()));
-        co_await Engine::NextFrame();
+        if (!budgeted || std::chrono::steady_clock::now() - frameStart >= budget) {
+            co_await Engine::NextFrame();
+            frameStart = std::chrono::steady_clock::now();
+        }
     }
     if (code == kLoaded) {
         assembly->CloseFile();
-        if (assembly->grey()) {
+        if (assembly->normalisesInAPass()) {
             for (int z = 0; z < assembly->nz(); ++z) {
                 assembly->Normalise(z);
                 loadingProgressChanged.Invoke(

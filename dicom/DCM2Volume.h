@@ -10,7 +10,8 @@
 // normalisation spreads true values and the description's range stays the first file's. Then one slice per
 // frame: read, inverted for MONOCHROME1, masked to BitsStored (sign-extended for signed samples), converted
 // into the colour buffer; 16- and 32-bit data are normalised to 0..1 in a second pass, one slice per frame,
-// and the texture is uploaded in the frame after.
+// and the texture is uploaded in the frame after (with a frame budget: several slices a frame, and the
+// normalisation done in the upload).
 //
 // Outcome: `returned` 1 loaded, 0 failed, 2 a file not found when opened for its pixel data, 3 out of
 // memory; `completed` true on every ending; progress through `loadingProgressChanged`. The 2048 limit and
@@ -40,6 +41,11 @@ public:
     // The volume and the description of the last load.
     Tavrisk::Volume volume;
     DICOM::DcmInfo dcmInfo;
+
+    // Above 0: as many slices a frame as fit in this many seconds, and grey data normalised on its way to the
+    // device rather than in a second pass, for a caller that draws nothing while it loads. 0 (the default):
+    // one slice a frame in each of the two passes.
+    double frameBudget = 0.0;
 
     // Loads the data of `fName`; resumed once per frame until it ends. The event and the holders must
     // outlive the routine. `forceTextureFormat` and `planarConfig` other than Native replace the format and

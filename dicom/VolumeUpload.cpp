@@ -1,5 +1,7 @@
 #include "dicom/VolumeUpload.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/graphics/Texture.h"
@@ -10,8 +12,19 @@ namespace Tavrisk {
 
 namespace {
 
-bool Finish(Engine::Texture3D& texture, std::vector<std::uint8_t> bytes) {
-    if (!texture.SetPixelData(std::move(bytes)))
+// Writes every texel through `convert(first, count, out)`, a piece of whole layers at a time, so that no
+// copy of the volume in the texture's layout is held beside the device's.
+template <class Convert>
+bool Stream(Engine::Texture3D& texture, Convert convert) {
+    const std::size_t size = Engine::BytesPerTexel(texture.format());
+    std::size_t next = 0;
+    const bool loaded = texture.LoadPixelData([&](std::uint8_t* into, std::size_t bytes) {
+        const std::size_t count = bytes / size;
+        convert(next, count, into);
+        next += count;
+        return true;
+    });
+    if (!loaded)
         return false;
     texture.SetFilterMode(Engine::FilterMode::Trilinear);
     texture.SetWrapMode(Engine::TextureWrapMode::Clamp);
@@ -50,62 +63,101 @@ Engine::TextureFormat VolumeUpload::EngineFormat(VolumeTextureFormat format) {
 }
 
 bool VolumeUpload::FromColours(Engine::Texture3D& texture, const std::vector<std::uint8_t>& rgba) {
-    const std::size_t texels = Texels(texture);
-    if (rgba.size() != 4 * texels)
+    if (rgba.size() != 4 * Texels(texture))
         return false;
     const Engine::TextureFormat format = texture.format();
     const std::size_t size = Engine::BytesPerTexel(format);
-    std::vector<std::uint8_t> bytes(texels * size);
-    const std::uint8_t* in = rgba.data();
-    std::uint8_t* out = bytes.data();
-    switch (format) {
-        case Engine::TextureFormat::Alpha8:
-            for (std::size_t i = 0; i < texels; ++i)
-                out[i] = in[4 * i + 3];
-            break;
-        case Engine::TextureFormat::RGB24:
-            for (std::size_t i = 0; i < texels; ++i)
-                std::memcpy(out + 3 * i, in + 4 * i, 3);
-            break;
-        case Engine::TextureFormat::RGBA32:
-            std::memcpy(out, in, bytes.size());
-            break;
-        default:
-            for (std::size_t i = 0; i < texels; ++i) {
-                const std::uint8_t* c = in + 4 * i;
-                Engine::Texture::EncodeTexel(
-                    format, Engine::Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f),
-                    out + i * size);
-            }
-            break;
-    }
-    return Finish(texture, std::move(bytes));
+    return Stream(texture, [&](std::size_t first, std::size_t count, std::uint8_t* out) {
+        const std::uint8_t* in = rgba.data() + 4 * first;
+        switch (format) {
+            case Engine::TextureFormat::Alpha8:
+                for (std::size_t i = 0; i < count; ++i)
+                    out[i] = in[4 * i + 3];
+                break;
+            case Engine::TextureFormat::RGB24:
+                for (std::size_t i = 0; i < count; ++i)
+                    std::memcpy(out + 3 * i, in + 4 * i, 3);
+                break;
+            case Engine::TextureFormat::RGBA32:
+                std::memcpy(out, in, 4 * count);
+                break;
+            default:
+                for (std::size_t i = 0; i < count; ++i) {
+                    const std::uint8_t* c = in + 4 * i;
+                    Engine::Texture::EncodeTexel(
+                        format, Engine::Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f),
+                        out + i * size);
+                }
+                break;
+        }
+    });
 }
 
-bool VolumeUpload::FromGrey(Engine::Texture3D& texture, const std::vector<float>& grey) {
-    const std::size_t texels = Texels(texture);
-    if (grey.size() != texels)
-        return false;
+namespace {
+
+// Grey values from `source(first, count, out)`, spread and written in the texture's layout a chunk at a time,
+// so the spread values stay in the cache between the two steps.
+template <class Source>
+bool UploadGrey(Engine::Texture3D& texture, GreySpread spread, Source source) {
     const Engine::TextureFormat format = texture.format();
     const std::size_t size = Engine::BytesPerTexel(format);
-    std::vector<std::uint8_t> bytes(texels * size);
-    switch (format) {
-        case Engine::TextureFormat::RHalf: {
-            std::vector<std::uint16_t> halves(texels);
-            Engine::Half::FromFloats(grey, halves);
-            std::memcpy(bytes.data(), halves.data(), bytes.size());
-            break;
+    // A volume of one value has no range to spread over: it is all 0, never 0 / 0.
+    const bool flat = !(spread.range > 0.0f);
+    const bool identity = spread.low == 0.0f && spread.range == 1.0f;
+    return Stream(texture, [&](std::size_t first, std::size_t count, std::uint8_t* out) {
+        std::array<float, 4096> chunk;
+        for (std::size_t done = 0; done < count; done += chunk.size()) {
+            const std::size_t n = std::min(chunk.size(), count - done);
+            float* values = chunk.data();
+            if (flat) {
+                std::fill(values, values + n, 0.0f);
+            } else {
+                source(first + done, n, values);
+                if (!identity)
+                    for (std::size_t i = 0; i < n; ++i)
+                        values[i] = (values[i] - spread.low) / spread.range;
+            }
+            std::uint8_t* to = out + done * size;
+            switch (format) {
+                case Engine::TextureFormat::RHalf:
+                    Engine::Half::FromFloats({values, n}, {reinterpret_cast<std::uint16_t*>(to), n});
+                    break;
+                case Engine::TextureFormat::RFloat:
+                    std::memcpy(to, values, n * sizeof(float));
+                    break;
+                default:
+                    for (std::size_t i = 0; i < n; ++i)
+                        Engine::Texture::EncodeTexel(format, Engine::Color(values[i], 0, 0, values[i]),
+                                                     to + i * size);
+                    break;
+            }
         }
-        case Engine::TextureFormat::RFloat:
-            std::memcpy(bytes.data(), grey.data(), bytes.size());
-            break;
-        default:
-            for (std::size_t i = 0; i < texels; ++i)
-                Engine::Texture::EncodeTexel(format, Engine::Color(grey[i], 0, 0, grey[i]),
-                                             bytes.data() + i * size);
-            break;
-    }
-    return Finish(texture, std::move(bytes));
+    });
+}
+
+}  // namespace
+
+bool VolumeUpload::FromGrey(Engine::Texture3D& texture, std::span<const float> grey, GreySpread spread) {
+    if (grey.size() != Texels(texture))
+        return false;
+    return UploadGrey(texture, spread, [&](std::size_t first, std::size_t count, float* out) {
+        std::memcpy(out, grey.data() + first, count * sizeof(float));
+    });
+}
+
+bool VolumeUpload::FromStored16(Engine::Texture3D& texture, std::span<const std::uint16_t> stored,
+                                bool isSigned, float offset, GreySpread spread) {
+    if (stored.size() != Texels(texture))
+        return false;
+    return UploadGrey(texture, spread, [&](std::size_t first, std::size_t count, float* out) {
+        const std::uint16_t* in = stored.data() + first;
+        if (isSigned)
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = static_cast<float>(static_cast<std::int16_t>(in[i])) + offset;
+        else
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = static_cast<float>(in[i]) + offset;
+    });
 }
 
 }  // namespace Tavrisk

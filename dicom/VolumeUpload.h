@@ -3,12 +3,14 @@
 //
 // Two buffers: 8-bit colours (r, g, b, a per voxel) for 8-bit and colour data, and one float per voxel for
 // 16- and 32-bit grey data, whose colour is (v, 0, 0, v) once normalised: the other channels of such a
-// colour are fixed, so they are not stored. The upload writes each voxel in the texture format's layout.
+// colour are fixed, so they are not stored. The upload writes each voxel in the texture format's layout, a
+// piece at a time straight into the device's storage, so the volume is not held twice in memory.
 // Main thread only (the texture is the engine's).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/graphics/TextureFormat.h"
@@ -20,6 +22,13 @@ class Texture3D;
 
 namespace Tavrisk {
 
+// How grey values are spread over 0..1 on their way to the device: a load that has not normalised its values
+// yet does it there instead of in a pass of its own. A range that is not above 0 writes 0s.
+struct GreySpread {
+    float low = 0.0f;
+    float range = 1.0f;
+};
+
 class VolumeUpload {
 public:
     // The engine's texture format of the same name; None for Native.
@@ -28,7 +37,12 @@ public:
     // Fills `texture` from the buffer, sets trilinear filtering and clamping and uploads it; false when the
     // buffer does not hold one entry per texel or the device refuses the upload.
     static bool FromColours(Engine::Texture3D& texture, const std::vector<std::uint8_t>& rgba);
-    static bool FromGrey(Engine::Texture3D& texture, const std::vector<float>& grey);
+    // Grey values are written as (v - low) / range (see GreySpread).
+    static bool FromGrey(Engine::Texture3D& texture, std::span<const float> grey, GreySpread spread = {});
+    // 16-bit samples as stored (signed ones as two's complement), each read as its value + `offset` and then
+    // spread: half the memory of floats for a load that needs no rescale of its own per slice.
+    static bool FromStored16(Engine::Texture3D& texture, std::span<const std::uint16_t> stored, bool isSigned,
+                             float offset, GreySpread spread);
 };
 
 }  // namespace Tavrisk

@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 
 namespace Engine {
 namespace {
@@ -110,24 +111,18 @@ void InputCaret::PopulateMesh(UIMesh& mesh) const {
     const InputField* field = field_.Get();
     const Text* label = label_.Get();
     const RectTransform* rt = rectTransform();
-    if (!field || !label || !rt || !field->isFocused())
+    if (!field || !label || !rt || !field->isFocused() || !field->caretShown())
         return;
-    const Font::Layout& layout = label->layout();
     const std::shared_ptr<Font> font = label->usedFont();
     if (!font)
         return;
     const Rect r = rt->rect();
     const Font::Metrics metrics = font->GetMetrics(label->fontSize());
     const float height = metrics.ascender - metrics.descender;
-    const int lines = std::max<int>(1, static_cast<int>(layout.lineWidths.size()));
-    const float last = layout.lineWidths.empty() ? 0.0f : layout.lineWidths.back();
-    const int column = static_cast<int>(label->alignment()) % 3;
     const int row = static_cast<int>(label->alignment()) / 3;
-    const float x = column == 0 ? last : column == 1 ? (r.width + last) * 0.5f : r.width;
-    const float block = height + layout.lineHeight * static_cast<float>(lines - 1);
-    const float top = row == 0 ? r.height : row == 1 ? (r.height + block) * 0.5f : block;
-    const float bottom = top - block;
-    mesh.AddQuad(Rect(r.x + std::round(x), r.y + bottom, 2.0f, height), Rect(0, 0, 1, 1), label->color());
+    const float top = row == 0 ? r.height : row == 1 ? (r.height + height) * 0.5f : height;
+    const float x = std::round(field->CaretOffset(field->caretPosition()));
+    mesh.AddQuad(Rect(r.x + x, r.y + top - height, 2.0f, height), Rect(0, 0, 1, 1), label->color());
 }
 
 int InputField::Utf16Length(std::string_view utf8) {
@@ -138,9 +133,10 @@ int InputField::textLength() const {
     return Utf16Length(text_);
 }
 
-bool InputField::Accepts(const std::u32string& current, char32_t c) const {
+bool InputField::Accepts(const std::u32string& current, std::size_t position, char32_t c) const {
     if (IsControl(c))
         return false;
+    const bool hasMinus = current.find(U'-') != std::u32string::npos;
     switch (contentType_) {
         case ContentType::Standard:
         case ContentType::Password:
@@ -148,9 +144,9 @@ bool InputField::Accepts(const std::u32string& current, char32_t c) const {
         case ContentType::Pin:
             return IsDigit(c);
         case ContentType::IntegerNumber:
-            return IsDigit(c) || (c == '-' && current.empty());
+            return IsDigit(c) || (c == '-' && position == 0 && !hasMinus);
         case ContentType::DecimalNumber:
-            return IsDigit(c) || (c == '-' && current.empty()) ||
+            return IsDigit(c) || (c == '-' && position == 0 && !hasMinus) ||
                    (c == '.' && current.find(U'.') == std::u32string::npos);
         case ContentType::Alphanumeric:
             return IsDigit(c) || IsAsciiLetter(c);
@@ -160,8 +156,10 @@ bool InputField::Accepts(const std::u32string& current, char32_t c) const {
                 return true;
             if (c == '@')
                 return current.find(U'@') == std::u32string::npos;
+            // No leading dot and no two dots in a row.
             if (c == '.')
-                return !current.empty() && current.back() != U'.';
+                return position > 0 && current[position - 1] != U'.' &&
+                       (position == current.size() || current[position] != U'.');
             return false;
         }
     }
@@ -176,13 +174,15 @@ void InputField::SetText(std::string_view text, bool notify) {
     // Characters the content type refuses are left out; the text ends where the limit is reached.
     std::u32string accepted;
     for (char32_t c : Decode(text)) {
-        if (!Accepts(accepted, c))
+        if (!Accepts(accepted, accepted.size(), c))
             continue;
         if (!Fits(accepted, c))
             break;
         accepted.push_back(c);
     }
     std::string next = Encode(accepted);
+    const int length = static_cast<int>(accepted.size());
+    caretPosition_ = focused_ ? std::min(caretPosition_, length) : length;
     if (next == text_) {
         ForceLabelUpdate();
         return;
@@ -238,25 +238,95 @@ void InputField::Changed(bool notify) {
 void InputField::ProcessCharacter(char32_t c) {
     if (!focused_)
         return;
-    if (c == '\b') {
-        std::u32string current = Decode(text_);
-        if (current.empty())
-            return;
-        current.pop_back();
-        text_ = Encode(current);
-        Changed(true);
-        return;
-    }
     if (c == '\n' || c == '\r') {
         EndEdit();
         return;
     }
     std::u32string current = Decode(text_);
-    if (!Accepts(current, c) || !Fits(current, c))
+    const auto at = static_cast<std::size_t>(std::clamp(caretPosition_, 0, static_cast<int>(current.size())));
+    if (c == '\b') {
+        Erase(true);
         return;
-    current.push_back(c);
+    }
+    if (!Accepts(current, at, c) || !Fits(current, c))
+        return;
+    current.insert(at, 1, c);
+    caretPosition_ = static_cast<int>(at) + 1;
     text_ = Encode(current);
+    RestartBlink();
     Changed(true);
+}
+
+void InputField::Erase(bool beforeCaret) {
+    std::u32string current = Decode(text_);
+    const auto at = static_cast<std::size_t>(std::clamp(caretPosition_, 0, static_cast<int>(current.size())));
+    if (beforeCaret ? at == 0 : at == current.size())
+        return;
+    current.erase(beforeCaret ? at - 1 : at, 1);
+    caretPosition_ = static_cast<int>(beforeCaret ? at - 1 : at);
+    text_ = Encode(current);
+    RestartBlink();
+    Changed(true);
+}
+
+void InputField::SetCaretPosition(int position) {
+    caretPosition_ = std::clamp(position, 0, static_cast<int>(Decode(text_).size()));
+    RestartBlink();
+}
+
+std::string InputField::DisplayPrefix(int position) const {
+    if (masked())
+        return std::string(static_cast<std::size_t>(std::max(0, position)), '*');
+    const std::u32string all = Decode(text_);
+    return Encode(
+        all.substr(0, static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(all.size())))));
+}
+
+float InputField::CaretOffset(int position) const {
+    Text* label = textComponent_.Get();
+    if (!label)
+        return 0.0f;
+    const std::shared_ptr<Font> font = label->usedFont();
+    const auto* rt = dynamic_cast<const RectTransform*>(&label->transform());
+    if (!font || !rt)
+        return 0.0f;
+    // Where the line starts, as the label aligns it, then the advance of what stands before the caret.
+    const Font::Layout& layout = label->layout();
+    const float line = layout.lineWidths.empty() ? 0.0f : layout.lineWidths.front();
+    const float width = rt->rect().width;
+    const int column = static_cast<int>(label->alignment()) % 3;
+    const float start = column == 0 ? 0.0f : column == 1 ? (width - line) * 0.5f : width - line;
+    return start + font->AdvanceWidth(DisplayPrefix(position), label->fontSize());
+}
+
+int InputField::PositionAt(float x) const {
+    const int count = static_cast<int>(Decode(text_).size());
+    int best = 0;
+    float bestDistance = std::abs(CaretOffset(0) - x);
+    for (int i = 1; i <= count; ++i) {
+        const float distance = std::abs(CaretOffset(i) - x);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void InputField::RestartBlink() {
+    caretShown_ = true;
+    if (blink_)
+        StopRoutine(blink_);
+    blink_ = {};
+    if (focused_ && sceneObject().activeInHierarchy())
+        blink_ = StartRoutine(Blink());
+}
+
+Routine InputField::Blink() {
+    for (;;) {
+        co_await WaitForSeconds(kBlinkHalfPeriod);
+        caretShown_ = !caretShown_;
+    }
 }
 
 bool InputField::Type(std::string_view text) {
@@ -286,6 +356,7 @@ void InputField::Deactivate() {
     if (!focused_)
         return;
     focused_ = false;
+    RestartBlink();
     const std::string value = text_;
     onEndEdit_.Invoke(value);
 }
@@ -297,8 +368,22 @@ void InputField::OnMove(AxisEventData& eventData) {
 
 void InputField::OnSelect(BaseEventData& eventData) {
     Selectable::OnSelect(eventData);
-    if (IsInteractable())
+    if (IsInteractable() && !focused_) {
         focused_ = true;
+        SetCaretPosition(static_cast<int>(Decode(text_).size()));
+    }
+}
+
+void InputField::OnPointerDown(PointerEventData& eventData) {
+    Selectable::OnPointerDown(eventData);
+    const Text* label = textComponent_.Get();
+    const auto* rt = label ? dynamic_cast<const RectTransform*>(&label->transform()) : nullptr;
+    if (!focused_ || !rt || eventData.button != PointerEventData::InputButton::Left)
+        return;
+    Vector2 local;
+    if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, eventData.position,
+                                                                 eventData.pressEventCamera(), local))
+        SetCaretPosition(PositionAt(local.x - rt->rect().x));
 }
 
 void InputField::OnDeselect(BaseEventData& eventData) {
@@ -353,6 +438,21 @@ void InputField::OnKeyDown(KeyEventData& eventData) {
     switch (eventData.key) {
         case KeyCode::Backspace:
             ProcessCharacter('\b');
+            break;
+        case KeyCode::Delete:
+            Erase(false);
+            break;
+        case KeyCode::LeftArrow:
+            SetCaretPosition(caretPosition_ - 1);
+            break;
+        case KeyCode::RightArrow:
+            SetCaretPosition(caretPosition_ + 1);
+            break;
+        case KeyCode::Home:
+            SetCaretPosition(0);
+            break;
+        case KeyCode::End:
+            SetCaretPosition(static_cast<int>(Decode(text_).size()));
             break;
         case KeyCode::Return:
         case KeyCode::KeypadEnter:

@@ -5,27 +5,35 @@
 // UTF-8 is read as U+FFFD. `contentType` decides which characters are accepted (typed or set) and whether the
 // label shows the text or one '*' per character.
 //
-// Editing: a press selects the field and starts editing (`isFocused`); while focused, the text typed (as the
-// event system hands it on, in its order among the clicks) is appended, each Backspace (pressed or repeated)
-// removes the last character, Return ends editing, as does losing the selection. `onValueChanged` is raised
-// after every change of the text (once per typed character), `onEndEdit` with the text when editing ends.
-// Setting the text while editing or not raises `onValueChanged` when it changes; `SetTextWithoutNotify` does
-// not. A field that is not interactable cannot be focused, and switching `interactable` off ends editing.
+// Editing: a press selects the field and starts editing (`isFocused`), with the caret where the press was
+// (between the two characters nearest to it); focus by the keyboard puts it at the end. While focused, the
+// text typed (as the event system hands it on, in its order among the clicks) goes in at the caret; each
+// Backspace (pressed or repeated) removes the character before the caret, each Delete the one after it;
+// Left and Right move the caret by a character, Home and End to either end; Return ends editing, as does
+// losing the selection. The caret counts characters (code points), so it never stands inside one. Setting the
+// text puts the caret at its end (kept where it was, within the new text, while editing).
+// `onValueChanged` is raised after every change of the text (once per typed character), `onEndEdit` with the
+// text when editing ends. Setting the text while editing or not raises `onValueChanged` when it changes;
+// `SetTextWithoutNotify` does not. A field that is not interactable cannot be focused, and switching
+// `interactable` off ends editing.
 //
 // `Type(text)` is the programmatic user: it taps the field (through the event system, like a touch) unless it
 // is already focused, then feeds each character through the keystroke path ('\b' erases, '\n' submits);
 // `Submit()` presses Return, `EndEdit()` drops the selection.
 //
 // When enabled with a text label (or given one while enabled), the field makes its caret, a graphic object
-// placed first under the label's parent (`caretGraphic`) over the label's rectangle; it draws a bar in the
-// label's colour after the text's last line while the field is focused, and nothing otherwise. Main thread
-// only.
+// placed first under the label's parent (`caretGraphic`) over the label's rectangle; it draws a thin bar in
+// the label's colour at the caret while the field is focused, and nothing otherwise. The bar blinks, shown
+// and hidden `kBlinkHalfPeriod` seconds each, shown again at each edit or move; the blink is a routine of
+// the field that runs only while it is focused, so an idle window wakes for it only then. The caret and the
+// clicks follow the label laid out on one line (the text fields here never wrap). Main thread only.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "engine/core/Event.h"
+#include "engine/core/Routine.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -47,6 +55,8 @@ private:
 
 class InputField : public Selectable, public IKeyDownHandler, public ITextInputHandler {
 public:
+    static constexpr double kBlinkHalfPeriod = 0.5;
+
     enum class ContentType {
         Standard,
         IntegerNumber,
@@ -83,6 +93,16 @@ public:
     void ForceLabelUpdate();
 
     bool isFocused() const { return focused_; }
+    // Where the caret stands: the number of characters (code points) before it.
+    int caretPosition() const { return caretPosition_; }
+    // Moves the caret (clamped to the text) and shows it.
+    void SetCaretPosition(int position);
+    // Whether the blinking bar is in its shown half (it is drawn only while focused).
+    bool caretShown() const { return caretShown_; }
+    // The caret's x for `position`, in the label's rectangle (from its left edge).
+    float CaretOffset(int position) const;
+    // The caret position nearest to `x` in the label's rectangle (from its left edge).
+    int PositionAt(float x) const;
     Event<const std::string&>& onValueChanged() { return onValueChanged_; }
     Event<const std::string&>& onEndEdit() { return onEndEdit_; }
 
@@ -97,29 +117,43 @@ public:
 
     // While editing, the arrows stay in the field.
     void OnMove(AxisEventData& eventData) override;
+    // A press that focuses the field puts the caret where it was.
+    void OnPointerDown(PointerEventData& eventData) override;
     void OnSelect(BaseEventData& eventData) override;
     void OnDeselect(BaseEventData& eventData) override;
     void OnEnable() override;
     void OnDisable() override;
     void OnUpdate() override;
-    // Backspace erases (each press and each repeat), Return and Enter end editing, Escape drops the field.
+    // Backspace and Delete erase, the arrows, Home and End move the caret (each press and each repeat);
+    // Return and Enter end editing, Escape drops the field.
     void OnKeyDown(KeyEventData& eventData) override;
     void OnTextInput(const std::string& text) override;
 
 private:
     void SetText(std::string_view text, bool notify);
-    bool Accepts(const std::u32string& current, char32_t c) const;
+    // Whether `c` may go in at `position` of `current`.
+    bool Accepts(const std::u32string& current, std::size_t position, char32_t c) const;
     // Whether `c` fits within the character limit after `into`.
     bool Fits(const std::u32string& into, char32_t c) const;
     void MakeCaret();
     void Changed(bool notify);
     void Deactivate();
+    // Backspace (the character before the caret) or Delete (the one after it).
+    void Erase(bool beforeCaret);
+    // Shows the bar and starts its blink over (while focused).
+    void RestartBlink();
+    Routine Blink();
+    // What the label shows of the first `position` characters.
+    std::string DisplayPrefix(int position) const;
     bool masked() const { return contentType_ == ContentType::Password || contentType_ == ContentType::Pin; }
 
     std::string text_;
     int characterLimit_ = 0;
     ContentType contentType_ = ContentType::Standard;
     bool focused_ = false;
+    int caretPosition_ = 0;
+    bool caretShown_ = true;
+    RoutineHandle blink_;
     Handle<Text> textComponent_;
     Handle<Graphic> placeholder_;
     Handle<Graphic> caret_;

@@ -189,6 +189,78 @@ TEST_F(DCM2VolumeTest, AVolumeOfOneValueNormalisesToZero) {
     }
 }
 
+// A caller that draws nothing while loading gives the reader a time budget a frame: the slices come in as
+// fast as they can be read and the normalisation moves into the upload, and the volume is the same texel for
+// texel as the one of one slice a frame in each of two passes.
+TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
+    ASSERT_TRUE(Engine::GraphicsContext::Available()) << Engine::GraphicsContext::FailureReason();
+    struct Case {
+        const char* name;
+        int bits;
+        int representation;
+        std::vector<int> values;  // of slice k: values + 1000 k (so the range spans the series)
+        bool slopePerSlice = false;
+    };
+    const Case cases[] = {{"signed 16-bit", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}},
+                          {"unsigned 16-bit", 16, 0, {0, 65535 - 3000, 1, 2, 3, 4, 5, 6}},
+                          {"flat 16-bit", 16, 1, {}},
+                          {"16-bit, a slope a slice", 16, 1, {-5, 300, 0, 1, 2, 3, 4, 5}, true},
+                          {"32-bit", 32, 0, {1, 70000, 3, 4, 5, 6, 7, 8}},
+                          {"8-bit", 8, 0, {0, 255, 1, 2, 3, 4, 5, 6}}};
+    for (const Case& c : cases) {
+        const fs::path series = folder / c.name;
+        fs::create_directories(series);
+        const int slices = 4;
+        for (int k = 0; k < slices; ++k) {
+            SliceFile s;
+            s.bitsAllocated = s.bitsStored = c.bits;
+            s.representation = c.representation;
+            if (c.slopePerSlice)
+                s.slope = std::to_string(k + 1);
+            s.instanceNumber = std::to_string(k + 1);
+            const int step = c.values.empty() ? 0 : (c.bits == 8 ? 0 : 1000 * k);
+            for (std::size_t i = 0; i < 8; ++i) {
+                const std::int64_t v = (c.values.empty() ? 77 : c.values[i]) + step;
+                for (int b = 0; b < c.bits / 8; ++b)
+                    s.pixels.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
+            }
+            s.Write(series / ("s" + std::to_string(k) + ".dcm"));
+        }
+        reader.frameBudget = 0.0;
+        const auto paced = Load(series / "s0.dcm");
+        ASSERT_EQ(paced.returned, 1) << c.name;
+        const std::vector<Engine::Color> expected = reader.volume.texture->GetPixels();
+        const DICOM::DcmInfo pacedInfo = reader.dcmInfo;
+
+        reader.frameBudget = 3600.0;
+        const auto budgeted = Load(series / "s0.dcm");
+        reader.frameBudget = 0.0;
+        ASSERT_EQ(budgeted.returned, 1) << c.name;
+        EXPECT_TRUE(budgeted.completed) << c.name;
+        EXPECT_EQ(paced.frames, c.bits == 8 ? slices : 2 * slices) << c.name;
+        EXPECT_LE(budgeted.frames, 1) << c.name;
+        // Progress still rises to 1, a report a slice.
+        ASSERT_EQ(budgeted.progress.size(), static_cast<std::size_t>(slices)) << c.name;
+        EXPECT_FLOAT_EQ(budgeted.progress.front(), 1.0f / slices) << c.name;
+        EXPECT_FLOAT_EQ(budgeted.progress.back(), 1.0f) << c.name;
+        const std::vector<Engine::Color> got = reader.volume.texture->GetPixels();
+        ASSERT_EQ(got.size(), expected.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].r, expected[i].r) << c.name << " texel " << i;
+            EXPECT_EQ(got[i].a, expected[i].a) << c.name << " texel " << i;
+        }
+        // And it is the volume, not two alike empty ones (8-bit values are read from alpha).
+        const auto value = [&c](const Engine::Color& texel) { return c.bits == 8 ? texel.a : texel.r; };
+        if (c.values.empty())
+            for (const Engine::Color& texel : got)
+                EXPECT_EQ(value(texel), 0.0f) << c.name;
+        else
+            EXPECT_GT(value(got.back()), value(got.front())) << c.name;
+        EXPECT_EQ(reader.dcmInfo.smallestImagePixelValue, pacedInfo.smallestImagePixelValue) << c.name;
+        EXPECT_EQ(reader.dcmInfo.largestImagePixelValue, pacedInfo.largestImagePixelValue) << c.name;
+    }
+}
+
 TEST_F(DCM2VolumeTest, EightBitSamplesInvertForMonochromeOneAndKeepTheirRange) {
     SliceFile s;
     s.bitsAllocated = s.bitsStored = 8;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "tests/support/UiFixture.h"
@@ -201,6 +206,153 @@ TEST_F(InputFieldTest, EnablingMakesACaretUnderTheLabelsParent) {
     EXPECT_EQ(caret->transform().parent(), label->transform().parent());
     EXPECT_EQ(caret->transform().GetSiblingIndex(), 0);
     EXPECT_TRUE(caret->raycastTarget());
+}
+
+// ---- The caret ----
+
+// Keys act at the caret, one step per press or repeat, and never inside a character.
+TEST_F(InputFieldTest, KeysEditAndMoveAtTheCaret) {
+    Input::Attach(scene());
+    ASSERT_TRUE(field->Type("abcd"));
+    const auto press = [](KeyCode key) {
+        return [key] {
+            Input::PressKey(key);
+            Input::ReleaseKey(key);
+        };
+    };
+    const auto held = [](KeyCode key, int repeats) {
+        return [key, repeats] {
+            Input::PressKey(key);
+            for (int i = 0; i < repeats; ++i)
+                Input::RepeatKey(key);
+            Input::ReleaseKey(key);
+        };
+    };
+    const auto type = [](const std::string& text) { return [text] { Input::TypeText(text); }; };
+    struct Case {
+        const char* step;
+        std::function<void()> act;
+        std::string text;
+        int caret;
+    };
+    const Case cases[] = {
+        {"left", press(KeyCode::LeftArrow), "abcd", 3},
+        {"typed in the middle", type("XY"), "abcXYd", 5},
+        {"backspace", press(KeyCode::Backspace), "abcXd", 4},
+        {"delete", press(KeyCode::Delete), "abcX", 4},
+        {"delete at the end", press(KeyCode::Delete), "abcX", 4},
+        {"home", press(KeyCode::Home), "abcX", 0},
+        {"backspace at the start", press(KeyCode::Backspace), "abcX", 0},
+        {"left at the start", press(KeyCode::LeftArrow), "abcX", 0},
+        {"delete at the start", press(KeyCode::Delete), "bcX", 0},
+        {"right held: press and two repeats", held(KeyCode::RightArrow, 2), "bcX", 3},
+        {"right at the end", press(KeyCode::RightArrow), "bcX", 3},
+        {"a character of two units", type(kGrin), "bcX" + kGrin, 4},
+        {"left over it whole", press(KeyCode::LeftArrow), "bcX" + kGrin, 3},
+        {"delete takes it whole", press(KeyCode::Delete), "bcX", 3},
+        {"backspace held", held(KeyCode::Backspace, 1), "b", 1},
+        {"end", press(KeyCode::End), "b", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        c.act();
+        Step();
+        EXPECT_EQ(field->text(), c.text);
+        EXPECT_EQ(field->caretPosition(), c.caret);
+    }
+    EXPECT_EQ(changes.back(), "b") << "each edit is told";
+}
+
+// A click puts the caret between the two characters nearest to it, in a masked field too, and typing goes in
+// there.
+TEST_F(InputFieldTest, AClickPutsTheCaretWhereItLands) {
+    Input::Attach(scene());
+    struct Case {
+        InputField::ContentType type;
+        std::string text;
+        float x;  // from the label's left edge, as a number of characters' advance plus a few pixels
+        int caret;
+        std::string after;  // the text once "Z" is typed
+        std::string shown;
+    };
+    const std::shared_ptr<Font> font = label->usedFont();
+    ASSERT_TRUE(font);
+    const auto advance = [&](const std::string& text) { return font->AdvanceWidth(text, label->fontSize()); };
+    using CT = InputField::ContentType;
+    const Case cases[] = {
+        {CT::Standard, "mamma", advance("ma") + 2, 2, "maZmma", "maZmma"},
+        {CT::Standard, "mamma", advance("mam") - 2, 3, "mamZma", "mamZma"},
+        {CT::Standard, "mamma", 1, 0, "Zmamma", "Zmamma"},
+        {CT::Standard, "mamma", 280, 5, "mammaZ", "mammaZ"},
+        {CT::Password, "secret", advance("***") + 1, 3, "secZret", "*******"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        field->EndEdit();
+        field->SetContentType(c.type);
+        field->SetText(c.text);
+        const Vector2 at(100 + c.x, 120);
+        Input::SetMousePosition(at);
+        Input::PressMouseButton(0);
+        Input::ReleaseMouseButton(0);
+        Step();
+        ASSERT_TRUE(field->isFocused());
+        EXPECT_EQ(field->caretPosition(), c.caret);
+        Input::TypeText("Z");
+        Step();
+        EXPECT_EQ(field->text(), c.after);
+        EXPECT_EQ(label->text(), c.shown);
+    }
+    // A second click in the focused field moves the caret.
+    Input::SetMousePosition(Vector2(100 + advance("*"), 120));
+    Input::PressMouseButton(0);
+    Input::ReleaseMouseButton(0);
+    Step();
+    EXPECT_EQ(field->caretPosition(), 1);
+}
+
+// The caret is a thin bar at its position, shown and hidden each half period while focused, shown again by
+// an edit, and not drawn once the field lets go.
+TEST_F(InputFieldTest, TheCaretIsAThinBarAtItsPlaceThatBlinksWhileFocused) {
+    field->sceneObject().GetComponent<Image>()->SetColor(Color(0, 0, 0, 1));
+    label->SetColor(Color(1, 1, 1, 1));
+    ASSERT_TRUE(field->Type("abc"));
+    field->SetCaretPosition(1);
+    const auto caret = [&] {
+        // The caret's pixels: those that differ from a picture drawn with the caret's object switched off.
+        const std::shared_ptr<Texture2D> shown = DrawCanvases();
+        field->caretGraphic()->SetEnabled(false);
+        const std::shared_ptr<Texture2D> without = DrawCanvases();
+        field->caretGraphic()->SetEnabled(true);
+        return Testing::PixelExtent::Where(*shown, [&](int x, int y) {
+            const Color a = shown->GetPixel(x, y), b = without->GetPixel(x, y);
+            return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.3f;
+        });
+    };
+    const float expected = 100 + label->usedFont()->AdvanceWidth("a", label->fontSize());
+    Testing::PixelExtent bar = caret();
+    ASSERT_FALSE(bar.empty()) << "drawn while focused";
+    EXPECT_LE(bar.width(), 3) << "a thin bar";
+    EXPECT_NEAR(bar.centreX(), expected + 1, 1.5f) << "after the first character";
+    EXPECT_TRUE(bar.Inside(Rect(100, 100, 300, 40)));
+    EXPECT_GE(bar.height(), 12);
+
+    // Blinking on the scene's clock: hidden after half a period, shown after a whole one.
+    const int framesPerHalf = static_cast<int>(InputField::kBlinkHalfPeriod / kFrame) + 1;
+    StepFrames(framesPerHalf);
+    EXPECT_FALSE(field->caretShown());
+    EXPECT_TRUE(caret().empty()) << "hidden half the time";
+    StepFrames(framesPerHalf);
+    EXPECT_TRUE(field->caretShown());
+    StepFrames(framesPerHalf);
+    ASSERT_FALSE(field->caretShown());
+    field->Type("x");
+    EXPECT_TRUE(field->caretShown()) << "an edit shows the caret at once";
+    EXPECT_NEAR(caret().centreX(), 100 + label->usedFont()->AdvanceWidth("ax", label->fontSize()) + 1, 1.5f);
+
+    field->EndEdit();
+    StepFrames(3 * framesPerHalf);
+    EXPECT_TRUE(caret().empty()) << "no caret without focus";
 }
 
 }  // namespace

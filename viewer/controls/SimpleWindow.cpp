@@ -51,7 +51,9 @@ void SimpleWindow::OnDrag(Engine::PointerEventData& eventData) {
     Vector2 local;
     if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*parentRectTransform, pointer,
                                                                  eventData.pressEventCamera(), local)) {
-        const Vector2 p = local - pointerOffset;
+        // The offset is in the window's own units; a window shown scaled down moves by its scaled offset.
+        const Engine::Vector3 scale = windowRectTransform->localScale();
+        const Vector2 p = local - Vector2(pointerOffset.x * scale.x, pointerOffset.y * scale.y);
         windowRectTransform->SetLocalPosition(Vector3(p.x, p.y, 0.0f));
     }
 }

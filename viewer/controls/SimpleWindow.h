@@ -1,6 +1,6 @@
 // SimpleWindow: a floating panel inside its parent. A press anywhere on it brings it to the front; a press
 // on its drag area starts a move, and the drag keeps the pressed point under the pointer, the pointer held
-// inside the parent's rectangle. Main thread only.
+// inside the parent's rectangle (a window scaled in its parent moves as drawn). Main thread only.
 #pragma once
 
 #include "engine/core/Component.h"
