@@ -142,6 +142,8 @@ Engine::Task<void> ScanLibraryGalleryController::TrackLogin() {
 }
 
 Engine::Task<void> ScanLibraryGalleryController::TrackMainPageChanged(std::int32_t) {
+    if (!CanRefresh() && refreshLoop_)
+        StopRoutine(refreshLoop_);
     if (CanRefresh())
         co_await InitialiseRefreshCycle();
 }
@@ -200,19 +202,16 @@ Engine::Task<void> ScanLibraryGalleryController::InitialiseRefreshCycle() {
 }
 
 Engine::Routine ScanLibraryGalleryController::RefreshLoop() {
-    double timer = 0.0;
+    // A timed wait, not a count of frames, so that an idle window keeps the period without drawing; leaving
+    // the page or pausing stops the loop where it waits.
     while (CanRefresh()) {
-        if (timer >= kRefreshPeriod) {
-            timer = 0.0;
-            // A failed refresh is logged by its task; the loop goes on.
-            Engine::Task<void> refresh = RefreshScanData();
-            auto ended = [refresh] { return refresh.IsCompleted(); };
-            co_await Engine::WaitUntil(ended);
-            if (!CanRefresh())
-                break;
-        }
-        timer += Engine::Time::deltaTime();
-        co_await Engine::NextFrame();
+        co_await Engine::WaitForSeconds(kRefreshPeriod);
+        if (!CanRefresh())
+            break;
+        // A failed refresh is logged by its task; the loop goes on.
+        Engine::Task<void> refresh = RefreshScanData();
+        auto ended = [refresh] { return refresh.IsCompleted(); };
+        co_await Engine::WaitUntil(ended);
     }
 }
 

@@ -28,6 +28,16 @@ public:
     // Main thread only.
     static bool WaitForWork(std::chrono::steady_clock::duration timeout);
 
+    // Whether any work waits for the next drain, quietly posted work included: a loop that draws each frame's
+    // effects must not sleep past its next frame while this holds. Main thread only.
+    static bool HasWork();
+
+    // Sets what wakes a main thread that sleeps somewhere other than WaitForWork (the window's event wait):
+    // it runs on the posting thread for the first item posted since the last drain, quiet or not, so that a
+    // stream of posts costs one wake-up per drain. Empty: none. Main thread only; once it returns, the
+    // previous waker is not running and is not called again.
+    static void SetWaker(std::function<void()> waker);
+
     // Runs the work queued before this call, in order; work queued while it runs waits for the next drain.
     // An item that throws is written to the log and the others still run. Main thread only. Returns how many
     // items ran.

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/core/Application.h"
+
 namespace Engine {
 
 void Animator::SetTrigger(const std::string& name) {
     triggers_.insert(name);
     log_.push_back(name);
+    // Its reaction runs in the next update, which an idle window would not otherwise draw.
+    Application::RequestFrame();
 }
 
 void Animator::ResetTrigger(const std::string& name) {

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/core/StaticState.h"
+
 namespace Engine {
 namespace {
 
@@ -14,6 +16,12 @@ struct ApplicationState {
 
 ApplicationState& State() {
     static ApplicationState state;
+    // A frame asked for in one test must not make the next one's loop draw.
+    static const bool registered = [] {
+        StaticState::Register([] { State().frameRequested = false; });
+        return true;
+    }();
+    (void)registered;
     return state;
 }
 

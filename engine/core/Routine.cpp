@@ -316,6 +316,28 @@ void RoutineScheduler::RunRoutinePhase() {
     Prune();
 }
 
+std::optional<double> RoutineScheduler::NextStepTime() const {
+    const double now = Time::time();
+    std::optional<double> next;
+    for (const auto& run : runs_) {
+        if (!run->frame || run->stopped)
+            continue;
+        switch (run->wait) {
+            case WaitKind::Frame:
+            case WaitKind::AfterStop:
+            case WaitKind::Until:
+            case WaitKind::EndOfFrame:
+                return now;
+            case WaitKind::Seconds:
+                next = next ? std::min(*next, run->resumeAt) : run->resumeAt;
+                break;
+            default:
+                break;
+        }
+    }
+    return next;
+}
+
 void RoutineScheduler::RunEndOfFramePhase() {
     const int frame = Time::frameCount();
     const std::size_t count = runs_.size();

@@ -36,6 +36,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -186,6 +187,10 @@ public:
 
     void RunRoutinePhase();
     void RunEndOfFramePhase();
+    // The scene time of the next step any routine waits for: the current frame's time when one steps every
+    // frame (a frame wait, a condition, the end of a frame), the earliest timed wait's end otherwise; none
+    // when every routine waits for another or there is none.
+    std::optional<double> NextStepTime() const;
 
     Scene& scene() const { return scene_; }
 

@@ -294,7 +294,8 @@ void Scene::Begin() {
     if (begun_)
         return;
     begun_ = true;
-    Time::Begin(Clock::Current().Now());
+    frameStartClock_ = Clock::Current().Now();
+    Time::Begin(frameStartClock_);
     RefreshAll();
     // Every creation step has run before the first start step.
     for (Component* component : AllComponents()) {
@@ -329,7 +330,8 @@ void Scene::RunFrame() {
     }
     if (!begun_)
         Begin();
-    Time::StartFrame(Clock::Current().Now());
+    frameStartClock_ = Clock::Current().Now();
+    Time::StartFrame(frameStartClock_);
 
     phase_ = FramePhase::Input;
     RunHook(FramePhase::Input);
@@ -382,6 +384,13 @@ void Scene::RunFrame() {
     RunHook(FramePhase::Destruction);
     RunDestruction();
     phase_.reset();
+}
+
+std::optional<double> Scene::NextRoutineStep() const {
+    const std::optional<double> sceneTime = routines_->NextStepTime();
+    if (!sceneTime)
+        return std::nullopt;
+    return frameStartClock_ + (*sceneTime - Time::time());
 }
 
 void Scene::SetApplicationPaused(bool paused) {

@@ -94,6 +94,10 @@ public:
     void Begin();
     bool begun() const { return begun_; }
     void RunFrame();
+    // The clock time (Clock::Current) at which a routine next needs a frame: the last frame's start when one
+    // steps every frame; none when no routine waits for a frame or for time. For a loop that sleeps between
+    // frames.
+    std::optional<double> NextRoutineStep() const;
     // The phase running now; none outside a frame.
     std::optional<FramePhase> phase() const { return phase_; }
     // Sets the work of a phase under `order`, run at the phase's start after the hooks of lower orders (the
@@ -151,6 +155,7 @@ private:
     std::vector<SceneObject*> doomedObjects_;            // destroyed, waiting for the Destruction phase
     std::vector<Component*> doomedComponents_;
     std::unique_ptr<RoutineScheduler> routines_;
+    double frameStartClock_ = 0.0;  // Clock::Current at the last frame's start
     std::map<int, std::function<void()>> hooks_[8];
     std::optional<FramePhase> phase_;
     bool begun_ = false;

@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "engine/async/Dispatcher.h"
-#include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/FrameSchedule.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/Graphics.h"
@@ -32,9 +35,6 @@ constexpr float kPinchStep = 20.0f;
 constexpr float kPinchMinRadius = 10.0f;
 // A pinch ends this many frames after its last wheel step, so that the gesture sees the fingers move.
 constexpr int kPinchIdleFrames = 10;
-// An idle loop draws at least this often, and looks for window events this often while it waits.
-constexpr Uint64 kIdleMilliseconds = 500;
-constexpr int kIdleSliceMilliseconds = 10;
 
 KeyCode KeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z)
@@ -113,6 +113,10 @@ struct Window::State {
     // The system cursors, made on first use, and the shape shown.
     std::map<CursorShape, SDL_Cursor*> cursors;
     CursorShape shownCursor = CursorShape::Default;
+    // The event type with which posted work wakes the loop's wait, and an event that the wait took from the
+    // queue, handed to the next pump first.
+    Uint32 wakeEvent = 0;
+    std::optional<SDL_Event> waited;
     struct Pinch {
         bool active = false;
         Vector2 centre;
@@ -185,6 +189,7 @@ std::unique_ptr<Window> Window::Open(const Options& options) {
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(s.window), &mode) == 0 && mode.refresh_rate > 0)
         s.refreshRate = mode.refresh_rate;
     SDL_StartTextInput();
+    s.wakeEvent = SDL_RegisterEvents(1);
     w->UpdateSize();
     return w;
 }
@@ -193,6 +198,7 @@ Window::~Window() {
     if (!state_)
         return;
     State& s = *state_;
+    Dispatcher::SetWaker({});
     // GL objects that outlive the window must not call into its context.
     GraphicsContext::Lose("The window's graphics context was closed");
     SDL_StopTextInput();
@@ -222,7 +228,16 @@ void Window::PumpEvents(Scene& scene) {
     bool wheel = false;
     hadEvents_ = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    const auto next = [&s](SDL_Event& event) {
+        if (!s.waited)
+            return SDL_PollEvent(&event) == 1;
+        event = *std::exchange(s.waited, std::nullopt);
+        return true;
+    };
+    while (next(e)) {
+        // A wake-up only ends the wait; the work it stands for runs in the scene's frame.
+        if (s.wakeEvent != 0 && s.wakeEvent != static_cast<Uint32>(-1) && e.type == s.wakeEvent)
+            continue;
         hadEvents_ = true;
         switch (e.type) {
             case SDL_QUIT:
@@ -403,35 +418,51 @@ void Window::Present() {
 }
 
 void Window::Run(Scene& scene) {
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const Uint64 period = frequency / static_cast<Uint64>(std::max(state_->refreshRate, 1));
-    const int busyFrames = std::max(state_->refreshRate / 2, 1);
-    Uint64 next = SDL_GetPerformanceCounter();
-    int busy = busyFrames;
-    while (RunFrame(scene)) {
-        if (hadEvents_ || Application::TakeFrameRequest())
-            busy = busyFrames;
-        if (--busy <= 0) {
-            // Nothing moves: sleep until a window event, posted work or the deadline.
-            const Uint64 deadline = SDL_GetPerformanceCounter() + frequency * kIdleMilliseconds / 1000;
-            bool woken = false;
-            while (!woken && SDL_GetPerformanceCounter() < deadline) {
-                SDL_PumpEvents();
-                woken = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
-                        Dispatcher::WaitForWork(std::chrono::milliseconds(kIdleSliceMilliseconds));
-            }
-            busy = woken ? busyFrames : 1;
-            next = SDL_GetPerformanceCounter();
-            continue;
-        }
-        // Where the swap does not wait for the display, wait out the rest of its frame.
-        next += period;
-        const Uint64 now = SDL_GetPerformanceCounter();
-        if (now < next)
-            SDL_Delay(static_cast<Uint32>((next - now) * 1000 / frequency));
-        else
-            next = now;
+    State& s = *state_;
+    Clock& clock = Clock::Current();
+    FrameSchedule schedule(1.0 / std::max(s.refreshRate, 1));
+    const Uint32 wakeType = s.wakeEvent;
+    if (wakeType != static_cast<Uint32>(-1)) {
+        Dispatcher::SetWaker([wakeType] {
+            SDL_Event wake{};
+            wake.type = wakeType;
+            SDL_PushEvent(&wake);
+        });
     }
+    bool woken = true;  // the first frame shows the scene as it stands
+    for (;;) {
+        const double start = clock.Now();
+        if (!RunFrame(scene))
+            break;
+        FrameSchedule::Signals signals = FrameSchedule::Observe(scene, woken || hadEvents_);
+        // A Ctrl + wheel pinch lifts its fingers some frames after the last step.
+        signals.frameRequested = signals.frameRequested || s.pinch.active;
+        std::optional<double> due = schedule.AfterFrame(start, signals);
+        woken = false;
+        // Sleep until the next frame is due, or until a window event or posted work wakes the loop.
+        for (;;) {
+            const double now = clock.Now();
+            if (due && now >= *due)
+                break;
+            const int wait = due ? static_cast<int>(std::ceil((*due - now) * 1000.0)) : -1;
+            if (woken) {
+                SDL_Delay(static_cast<Uint32>(std::max(wait, 0)));
+                continue;
+            }
+            SDL_Event event;
+            const int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
+            if (got == 1) {
+                s.waited = event;
+                woken = true;
+                due = schedule.Woken(clock.Now());
+            } else if (wait < 0) {
+                // The wait itself failed: fall back to drawing at the display's rate.
+                due = schedule.Woken(clock.Now());
+                woken = true;
+            }
+        }
+    }
+    Dispatcher::SetWaker({});
 }
 
 std::shared_ptr<Texture2D> Window::ReadFrame() const {

@@ -12,10 +12,10 @@
 // (cameras, then the canvas pass of `CanvasRenderer::Attach`), and the screen target is copied to the
 // window and shown, with the pointer in the shape Cursor holds. `Run` repeats it at the display's rate until
 // the window is closed; closing ends the loop, and destroying the Window lets the graphics context go
-// (GraphicsContext::Lose). `Run` draws only while something may change what is shown: a window event, work
-// posted to the main thread, a frame asked for (Application::RequestFrame: a fling, a cross-fade), and for
-// half a second after any of them (for what they started); otherwise it sleeps on the window's events and
-// the dispatcher, drawing one frame a half-second at the least (progress reports posted quietly).
+// (GraphicsContext::Lose). `Run` draws only when the picture may change (FrameSchedule decides after each
+// frame): a window event, work posted to the main thread (quietly posted progress reports too), a frame
+// asked for (Application::RequestFrame: a fling, a cross-fade), a routine that steps; otherwise it sleeps on
+// the window's events, which posted work interrupts (Dispatcher::SetWaker), until a routine's timed wait.
 //
 // Events into Input: mouse buttons, position and wheel (the pointer axes); touch fingers as touches with
 // their phases and small ids; Ctrl + wheel as a two-finger pinch about the pointer (for desktops without a

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -12,7 +13,10 @@ namespace {
 class DispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override { Dispatcher::BindMainThread(); }
-    void TearDown() override { Dispatcher::ClearMain(); }
+    void TearDown() override {
+        Dispatcher::SetWaker({});
+        Dispatcher::ClearMain();
+    }
 };
 
 // The main thread sleeps until a worker posts, instead of polling; with nothing queued the wait runs out.
@@ -63,6 +67,36 @@ TEST_F(DispatcherTest, QuietWorkWaitsForTheNextDrainInOrder) {
     EXPECT_EQ(Dispatcher::DrainMain(), 1u);
     EXPECT_FALSE(Dispatcher::WaitForWork(std::chrono::milliseconds(0)));
     EXPECT_EQ(ran.back(), 6);
+}
+
+// A loop that sleeps on the window's events is woken once per drain by whatever is posted, quiet work
+// included (else a progress report would wait for the next input), and HasWork sees quiet work too.
+TEST_F(DispatcherTest, TheWakerRunsOncePerDrainForAnyPost) {
+    std::atomic<int> wakes{0};
+    Dispatcher::SetWaker([&] { ++wakes; });
+    EXPECT_FALSE(Dispatcher::HasWork());
+
+    std::thread worker([] {
+        for (int i = 0; i < 100; ++i)
+            Dispatcher::PostToMainQuietly([] {});
+        Dispatcher::PostToMain([] {});
+    });
+    worker.join();
+    EXPECT_EQ(wakes.load(), 1);
+    EXPECT_TRUE(Dispatcher::HasWork());
+    EXPECT_EQ(Dispatcher::DrainMain(), 101u);
+    EXPECT_FALSE(Dispatcher::HasWork());
+
+    Dispatcher::PostToMain([] {});
+    EXPECT_EQ(wakes.load(), 2) << "a new drain, a new wake-up";
+    Dispatcher::ClearMain();
+    Dispatcher::PostToMainQuietly([] {});
+    EXPECT_EQ(wakes.load(), 3) << "dropped work leaves no wake-up owed";
+
+    Dispatcher::SetWaker({});
+    Dispatcher::DrainMain();
+    Dispatcher::PostToMain([] {});
+    EXPECT_EQ(wakes.load(), 3) << "a removed waker is not called";
 }
 
 }  // namespace

@@ -389,5 +389,35 @@ TEST_F(RoutineTest, StopAllRoutinesStopsOnlyThatComponentsRoutines) {
     EXPECT_FALSE(*c);
 }
 
+// What the window loop sleeps until: the frame's own time for a routine that steps every frame, else the
+// nearest timed wait (one waiting for another routine counts by that routine's wait); nothing once they end.
+TEST_F(RoutineTest, NextRoutineStepIsTheNearestWait) {
+    Step();
+    const double frameStart = clock().Now();
+    EXPECT_FALSE(scene().NextRoutineStep().has_value());
+
+    auto seconds = [](double s) -> Routine { co_await WaitForSeconds(s); };
+    RoutineHandle far = host->StartRoutine(seconds(5.0));
+    auto outer = [](Routine inner) -> Routine { co_await std::move(inner); };
+    RoutineHandle nested = host->StartRoutine(outer(seconds(2.0)));
+    ASSERT_TRUE(scene().NextRoutineStep().has_value());
+    EXPECT_NEAR(*scene().NextRoutineStep(), frameStart + 2.0, 1e-9);
+
+    bool ready = false;
+    auto until = [](bool& ready) -> Routine { co_await WaitUntil([&ready] { return ready; }); };
+    auto endOfFrame = []() -> Routine { co_await EndOfFrame(); };
+    for (RoutineHandle polling : {host->StartRoutine(until(ready)), host->StartRoutine(endOfFrame())}) {
+        ASSERT_TRUE(polling);
+        ASSERT_TRUE(scene().NextRoutineStep().has_value());
+        EXPECT_DOUBLE_EQ(*scene().NextRoutineStep(), frameStart) << "a routine that steps every frame";
+        host->StopRoutine(polling);
+    }
+
+    host->StopRoutine(nested);
+    EXPECT_NEAR(*scene().NextRoutineStep(), frameStart + 5.0, 1e-9);
+    host->StopRoutine(far);
+    EXPECT_FALSE(scene().NextRoutineStep().has_value());
+}
+
 }  // namespace
 }  // namespace Engine
