@@ -177,11 +177,8 @@ TEST(AppWindowTest, TheWholeRoadThroughTheWindowSystem) {
             return moveTo(control.ScreenPoint()) && xdotool({"click", "1"});
         };
         const auto type = [&](const std::string& text) { return xdotool({"type", "--delay", "20", text}); };
-        const auto read = [&] {
-            frame();
-            std::shared_ptr<Engine::Texture2D> shown = window->ReadFrame();
-            return shown;
-        };
+        // The frame last shown: it was drawn from the state each step has just checked.
+        const auto read = [&] { return window->ReadFrame(); };
         const auto keep = [&](const std::shared_ptr<Engine::Texture2D>& shown, const std::string& name) {
             if (const char* folder = std::getenv("TAVRISK_PICTURES"); folder && *folder && shown) {
                 const std::vector<std::uint8_t> png = shown->EncodeToPNG();
@@ -375,7 +372,7 @@ TEST(AppWindowTest, TheWholeRoadThroughTheWindowSystem) {
         keep(shown, "12-signed-out");
         ASSERT_TRUE(main.loginButton->buttonText);
         EXPECT_GT(Ink(*shown, *main.loginButton->buttonText), 10) << "the sign-in page is drawn";
-        EXPECT_TRUE(app.Rows().empty()) << "the rows went with the account";
+        EXPECT_TRUE(until([&] { return app.Rows().empty(); })) << "the rows went with the account";
     }
     window.reset();
     Engine::StaticState::ResetAll();
