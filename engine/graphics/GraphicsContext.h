@@ -9,7 +9,8 @@
 //
 // A window (engine/window) brings its own context instead: opened before anything has drawn, it hands its
 // current context to `AdoptCurrent`, and every texture, program and target then lives in it; when the window
-// closes it calls `Lose`, after which no context is made again in the process.
+// closes it calls `Lose`, after which no context is made until StaticState::ResetAll. A window opened after
+// the headless context was made first lets that one go with `Lose` and a reset.
 #pragma once
 
 #include <stdexcept>
@@ -38,8 +39,9 @@ public:
     // Takes the EGL context current on this thread (a window's) as the engine's. Throws GraphicsError when
     // a context was already made or tried, or the current one is not OpenGL ES 3.2.
     static void AdoptCurrent();
-    // The adopted context is gone (its window closed): GL objects are let go without GL calls, and drawing
-    // fails with `reason` until StaticState::ResetAll, after which a headless context is made on demand.
+    // The context is gone (its window closed) or let go (a window takes over from the headless one): GL
+    // objects are let go without GL calls, and drawing fails with `reason` until StaticState::ResetAll, after
+    // which a context is made on demand or adopted.
     static void Lose(const std::string& reason);
     // Counts the contexts the engine has had; a GL object made in an earlier one is stale (its name means
     // nothing, or something else, in the current one).

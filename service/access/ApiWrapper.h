@@ -15,7 +15,8 @@
 // One refresh at a time: a service may take each refresh token only once, so refreshes started side by side
 // would fail all but one. RefreshTokenAsync while a refresh runs starts none, and a call answered 401 while
 // one runs waits for it and repeats with the tokens it stored (the call that starts a refresh repeats at
-// once, as above).
+// once, as above). A 401 that arrives after a refresh has replaced the token the call carried starts no
+// refresh: the call repeats with the new token.
 //
 // RefreshTokenAsync(): posts the refresh token to the account client through MakeApiCall (a 401 answer to it
 // starts no further refresh), and on success stores the new access token, refresh token and expiry, unless
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -65,6 +67,8 @@ public:
 
     // Starts a token refresh and returns at its first wait; nothing can wait for it.
     static void RefreshTokenAsync();
+    // Whether a refresh runs now: what must end before the service it talks to goes away.
+    static bool IsRefreshing() { return Running().has_value(); }
 
 private:
     // `refreshRequest`: the carried call is the refresh request itself, whose 401 starts no refresh.
@@ -83,6 +87,7 @@ std::invoke_result_t<F&> ApiWrapper::Carry(F originalCall, bool refreshRequest) 
     if (!co_await ConnectionCheck::InternetAvailable()) {
         throw Offline();
     }
+    const std::optional<std::string> sentWith = UserAccount::AccessToken();
     try {
         co_return co_await originalCall();
     } catch (const ApiException<>& e) {
@@ -93,9 +98,11 @@ std::invoke_result_t<F&> ApiWrapper::Carry(F originalCall, bool refreshRequest) 
     if (!refreshRequest) {
         if (const std::optional<Engine::Task<void>> running = Running()) {
             co_await *running;
-        } else {
+        } else if (UserAccount::AccessToken() == sentWith) {
             RefreshTokenAsync();
         }
+        // Otherwise the 401 was for a token that a refresh ended since has replaced: the repeat carries the
+        // new one, and a second refresh would only spend the refresh token again.
     }
     co_return co_await originalCall();
 }

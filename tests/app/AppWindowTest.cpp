@@ -95,8 +95,10 @@ TEST(AppWindowTest, TheWholeRoadThroughTheWindowSystem) {
         GTEST_SKIP() << "Xvfb is not installed: the window test does not run here";
     }
     ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is not installed (scripts/setup installs it)";
+    // A test before this one may have made the headless context: the window takes the process's graphics
+    // over, as it would at start-up.
     if (Engine::GraphicsContext::Alive())
-        GTEST_SKIP() << "the window test needs a process of its own (ctest runs each test alone)";
+        Engine::GraphicsContext::Lose("the window takes the graphics over");
     Tavrisk::Testing::VirtualDisplay display(xvfb);
     ASSERT_EQ(display.error(), "");
 #if defined(__SANITIZE_ADDRESS__)

@@ -18,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "foundation/LoadingPopupScreen.h"
 #include "foundation/PopupMessageWindow.h"
+#include "service/access/ApiWrapper.h"
 #include "service/core/ConnectionSettings.h"
 #include "support/ServiceStandIn.h"
 #include "tests/support/ServiceFixture.h"
@@ -48,6 +49,9 @@ protected:
         if (app_.profile && app_.profile->latestUpdate().IsValid()) {
             StepUntilComplete(app_.profile->latestUpdate());
         }
+        // So may a token refresh, which nobody awaits.
+        EXPECT_TRUE(StepUntilReal([] { return !ApiWrapper::IsRefreshing(); }))
+            << "a token refresh still runs at the end of the test";
         Engine::WallClock::Unpin();
         ServiceFixture::TearDown();
     }

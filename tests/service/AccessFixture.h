@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/PopupMessage.h"
 #include "foundation/PopupTemplates.h"
+#include "service/access/ApiWrapper.h"
 #include "service/core/ConnectionSettings.h"
 #include "service/core/UserAccount.h"
 #include "support/ServiceStandIn.h"
@@ -46,6 +47,10 @@ protected:
                                std::chrono::hours{12});
     }
     void TearDown() override {
+        // A refresh nobody awaits would otherwise run on into the next test: its requests would reach that
+        // test's stand-in and, while it runs, no other refresh can start.
+        EXPECT_TRUE(StepUntilReal([] { return !ApiWrapper::IsRefreshing(); }))
+            << "a token refresh still runs at the end of the test";
         Engine::WallClock::Unpin();
         ServiceFixture::TearDown();
     }

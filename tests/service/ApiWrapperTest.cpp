@@ -262,6 +262,29 @@ TEST_F(ApiWrapperTest, CallsAnswered401WhileARefreshRunsWaitForItAndRepeatWithIt
     EXPECT_EQ(UserAccount::RefreshToken(), "rt2");
 }
 
+TEST_F(ApiWrapperTest, A401ForATokenARefreshHasReplacedRepeatsWithoutAnotherRefresh) {
+    SignIn("old", "rt");
+    server_.On("GET", kMe,
+               std::vector<Answer>{Answer::Text(401, "").WithFault(Fault::StallBeforeHeaders),
+                                   Answer::Json(200, R"({"FirstName":"Ada"})")});
+    server_.On("POST", kRefresh, Tokens("new", "rt2"));
+
+    auto call = GetMe();
+    ASSERT_TRUE(StepUntilRequests(kMe, 1));
+    ApiWrapper::RefreshTokenAsync();
+    ASSERT_TRUE(StepUntilReal([] { return !ApiWrapper::IsRefreshing(); }));
+    ASSERT_EQ(UserAccount::AccessToken(), "new");
+    server_.ReleaseStalled();
+
+    EXPECT_EQ(Await(call).Result()->FirstName, "Ada");
+    ASSERT_TRUE(StepUntilReal([] { return !ApiWrapper::IsRefreshing(); }));
+    const auto sends = RequestsTo(kMe);
+    ASSERT_EQ(sends.size(), 2u);
+    EXPECT_EQ(sends[1].Header("Authorization"), "Bearer new");
+    EXPECT_EQ(RequestsTo(kRefresh).size(), 1u) << "the 401 was for the replaced token";
+    EXPECT_EQ(UserAccount::RefreshToken(), "rt2");
+}
+
 TEST_F(ApiWrapperTest, ARefreshAnsweredWithoutAnAccessTokenKeepsTheTokens) {
     const std::string answers[] = {"{}", R"({"access_token":null,"refresh_token":"rt2","expires_in":3600})",
                                    R"({"access_token":"","refresh_token":"rt2","expires_in":3600})"};

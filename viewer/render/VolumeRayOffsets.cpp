@@ -31,14 +31,20 @@ public:
         return static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
     }
 
-    // Adds (+1) or takes away (-1) the pixel's share of every energy.
+    // Adds (+1) or takes away (-1) the pixel's share of every energy. Each row of the filter wraps at px: two
+    // straight runs instead of a remainder per pixel (it runs for every pixel of the table at start-up).
     void Change(std::size_t pixel, double sign) {
-        const int px = static_cast<int>(pixel % static_cast<std::size_t>(side_));
-        const int py = static_cast<int>(pixel / static_cast<std::size_t>(side_));
-        for (int y = 0; y < side_; ++y) {
-            const int dy = (y - py + side_) % side_;
-            for (int x = 0; x < side_; ++x)
-                energy_[Index(x, y)] += sign * filter_[Index((x - px + side_) % side_, dy)];
+        const std::size_t side = static_cast<std::size_t>(side_);
+        const std::size_t px = pixel % side;
+        const std::size_t py = pixel / side;
+        for (std::size_t y = 0; y < side; ++y) {
+            const std::size_t dy = (y + side - py) % side;
+            double* row = energy_.data() + y * side;
+            const double* filter = filter_.data() + dy * side;
+            for (std::size_t x = 0; x < px; ++x)
+                row[x] += sign * filter[x + side - px];
+            for (std::size_t x = px; x < side; ++x)
+                row[x] += sign * filter[x - px];
         }
     }
 
