@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,38 @@ TEST_F(ScanLibraryGalleryControllerTest, LogoutDuringADownloadDeletesItsDataBefo
     StepFrames(1);
     EXPECT_EQ(page_.layout->scanLibraryContent->childCount(), 0);
     EXPECT_FALSE(ScanItem::DownloadingItem());
+}
+
+// A refresh in flight when the user logs out: its answer lists nothing for the signed-out account.
+TEST_F(ScanLibraryGalleryControllerTest, ARefreshAnsweredAfterALogoutAddsNoRow) {
+    Engine::Log::Capture log;
+    List({{"a"}});
+    SignInToLibrary();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const std::string items =
+        R"({"Items":[{"Id":"a","FileName":"a.vxl","Status":"UPLOADED","FileMeta":"vxl",)"
+        R"("CreatedAt":"2024-04-01T10:00:00Z","Size":2048}]})";
+    server_.On("GET", "/api/Cadro/V2/Simple", [released, items](const Tavrisk::Support::Request&) {
+        released.wait();
+        return Answer::Json(200, items);
+    });
+    StepFrames(61, 1.0);
+    ASSERT_TRUE(StepUntilRequests("/api/Cadro/V2/Simple", 2));
+
+    Tavrisk::LoginEvents::OnLogout().Invoke();
+    ASSERT_TRUE(StepUntilReal([&] { return LoadingWindows() == 0; }));
+    ASSERT_TRUE(RowIds().empty());
+    release.set_value();
+    const auto dropped = [&] {
+        const auto lines = log.Lines();
+        return std::find(lines.begin(), lines.end(),
+                         "Scan list answer dropped: signed out since it was asked for") != lines.end();
+    };
+    ASSERT_TRUE(StepUntilReal([&] { return dropped() || !RowIds().empty(); }));
+    StepFrames(2);
+    EXPECT_TRUE(RowIds().empty());
+    EXPECT_EQ(RequestsTo("/api/Cadro/V2/Thumbnails").size(), 1u) << "nothing more asked for the old account";
 }
 
 }  // namespace
