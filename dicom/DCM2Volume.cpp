@@ -30,6 +30,8 @@ using ElementMap = DICOM::ElementMap;
 using F = DICOM::FormatCode;
 
 constexpr int kMaxSide = 2048;
+// Signed 16-bit samples are read shifted to be positive.
+constexpr float kSignedOffset16 = 32768.0f;
 
 enum Code { kFailed = 0, kLoaded = 1, kNotFound = 2, kOutOfMemory = 3 };
 
@@ -194,8 +196,16 @@ public:
         }
 
         try {
+            // 16-bit samples that no slice rescales of its own are kept as stored until the upload spreads
+            // them: half the memory of floats.
+            stored16_ = spreadOnUpload_ &&
+                        (info_.format == F::DICOM_TYPE_INT16 || info_.format == F::DICOM_TYPE_UINT16) &&
+                        std::all_of(rescales_.begin(), rescales_.end(),
+                                    [](const Rescale& r) { return r.scale == 1.0 && r.shift == 0.0; });
             // Every value is written by its slice before the buffer is read.
-            if (grey_)
+            if (stored16_)
+                stored16_buffer_ = std::make_unique_for_overwrite<std::uint16_t[]>(voxels);
+            else if (grey_)
                 grey_buffer_ = std::make_unique_for_overwrite<float[]>(voxels);
             else
                 colours_.assign(4 * voxels, 0);
@@ -268,9 +278,14 @@ public:
         GreySpread spread;
         if (spreadOnUpload_)
             spread = {minValue_, maxValue_ - minValue_};
-        const bool uploaded = grey_ ? VolumeUpload::FromGrey(texture, {grey_buffer_.get(), Voxels()}, spread)
-                                    : VolumeUpload::FromColours(texture, colours_);
+        const bool isSigned = info_.format == F::DICOM_TYPE_INT16;
+        const bool uploaded =
+            stored16_ ? VolumeUpload::FromStored16(texture, {stored16_buffer_.get(), Voxels()}, isSigned,
+                                                   isSigned ? kSignedOffset16 : 0.0f, spread)
+            : grey_   ? VolumeUpload::FromGrey(texture, {grey_buffer_.get(), Voxels()}, spread)
+                      : VolumeUpload::FromColours(texture, colours_);
         grey_buffer_.reset();
+        stored16_buffer_.reset();
         colours_ = {};
         return uploaded ? kLoaded : kFailed;
     }
@@ -461,6 +476,17 @@ private:
     template <class T>
     void ConvertGrey(std::uint64_t base, float offset) {
         const std::size_t count = slice_.size() / sizeof(T);
+        if constexpr (sizeof(T) == 2) {
+            if (stored16_) {
+                std::memcpy(stored16_buffer_.get() + base, slice_.data(), count * sizeof(T));
+                for (std::size_t i = 0; i < count; ++i) {
+                    T v;
+                    std::memcpy(&v, slice_.data() + i * sizeof(T), sizeof(T));
+                    Track(static_cast<double>(v), static_cast<float>(v) + offset);
+                }
+                return;
+            }
+        }
         float* out = grey_buffer_.get() + base;
         const bool rescaled = rescale_.scale != 1.0 || rescale_.shift != 0.0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -481,7 +507,7 @@ private:
         const bool separated = info_.planarConfiguration == PlanarConfiguration::Separated;
         switch (info_.format) {
             case F::DICOM_TYPE_INT16:
-                return ConvertGrey<std::int16_t>(base, 32768.0f);
+                return ConvertGrey<std::int16_t>(base, kSignedOffset16);
             case F::DICOM_TYPE_UINT16:
                 return ConvertGrey<std::uint16_t>(base, 0.0f);
             case F::DICOM_TYPE_INT32:
@@ -538,6 +564,8 @@ private:
     std::vector<std::uint8_t> slice_;
     std::vector<std::uint8_t> colours_;
     std::unique_ptr<float[]> grey_buffer_;
+    bool stored16_ = false;
+    std::unique_ptr<std::uint16_t[]> stored16_buffer_;
     bool spreadOnUpload_ = false;
     float maxValue_ = 0.0f;
     float minValue_ = std::numeric_limits<float>::infinity();

@@ -93,55 +93,70 @@ bool VolumeUpload::FromColours(Engine::Texture3D& texture, const std::vector<std
     });
 }
 
-bool VolumeUpload::FromGrey(Engine::Texture3D& texture, std::span<const float> grey, GreySpread spread) {
-    if (grey.size() != Texels(texture))
-        return false;
+namespace {
+
+// Grey values from `source(first, count, out)`, spread and written in the texture's layout a chunk at a time,
+// so the spread values stay in the cache between the two steps.
+template <class Source>
+bool UploadGrey(Engine::Texture3D& texture, GreySpread spread, Source source) {
     const Engine::TextureFormat format = texture.format();
     const std::size_t size = Engine::BytesPerTexel(format);
     // A volume of one value has no range to spread over: it is all 0, never 0 / 0.
     const bool flat = !(spread.range > 0.0f);
-    const auto spreadOut = [&](const float* in, std::size_t count, float* out) {
-        if (flat) {
-            std::fill(out, out + count, 0.0f);
-            return;
-        }
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = (in[i] - spread.low) / spread.range;
-    };
     const bool identity = spread.low == 0.0f && spread.range == 1.0f;
     return Stream(texture, [&](std::size_t first, std::size_t count, std::uint8_t* out) {
-        const float* in = grey.data() + first;
-        switch (format) {
-            case Engine::TextureFormat::RHalf: {
-                auto* halves = reinterpret_cast<std::uint16_t*>(out);
-                if (identity) {
-                    Engine::Half::FromFloats({in, count}, {halves, count});
-                    break;
-                }
-                // Spread through a small buffer that stays in the cache, then converted.
-                std::array<float, 4096> chunk;
-                for (std::size_t done = 0; done < count; done += chunk.size()) {
-                    const std::size_t n = std::min(chunk.size(), count - done);
-                    spreadOut(in + done, n, chunk.data());
-                    Engine::Half::FromFloats({chunk.data(), n}, {halves + done, n});
-                }
-                break;
+        std::array<float, 4096> chunk;
+        for (std::size_t done = 0; done < count; done += chunk.size()) {
+            const std::size_t n = std::min(chunk.size(), count - done);
+            float* values = chunk.data();
+            if (flat) {
+                std::fill(values, values + n, 0.0f);
+            } else {
+                source(first + done, n, values);
+                if (!identity)
+                    for (std::size_t i = 0; i < n; ++i)
+                        values[i] = (values[i] - spread.low) / spread.range;
             }
-            case Engine::TextureFormat::RFloat:
-                if (identity)
-                    std::memcpy(out, in, count * sizeof(float));
-                else
-                    spreadOut(in, count, reinterpret_cast<float*>(out));
-                break;
-            default:
-                for (std::size_t i = 0; i < count; ++i) {
-                    float v = in[i];
-                    if (!identity)
-                        spreadOut(in + i, 1, &v);
-                    Engine::Texture::EncodeTexel(format, Engine::Color(v, 0, 0, v), out + i * size);
-                }
-                break;
+            std::uint8_t* to = out + done * size;
+            switch (format) {
+                case Engine::TextureFormat::RHalf:
+                    Engine::Half::FromFloats({values, n}, {reinterpret_cast<std::uint16_t*>(to), n});
+                    break;
+                case Engine::TextureFormat::RFloat:
+                    std::memcpy(to, values, n * sizeof(float));
+                    break;
+                default:
+                    for (std::size_t i = 0; i < n; ++i)
+                        Engine::Texture::EncodeTexel(format, Engine::Color(values[i], 0, 0, values[i]),
+                                                     to + i * size);
+                    break;
+            }
         }
+    });
+}
+
+}  // namespace
+
+bool VolumeUpload::FromGrey(Engine::Texture3D& texture, std::span<const float> grey, GreySpread spread) {
+    if (grey.size() != Texels(texture))
+        return false;
+    return UploadGrey(texture, spread, [&](std::size_t first, std::size_t count, float* out) {
+        std::memcpy(out, grey.data() + first, count * sizeof(float));
+    });
+}
+
+bool VolumeUpload::FromStored16(Engine::Texture3D& texture, std::span<const std::uint16_t> stored,
+                                bool isSigned, float offset, GreySpread spread) {
+    if (stored.size() != Texels(texture))
+        return false;
+    return UploadGrey(texture, spread, [&](std::size_t first, std::size_t count, float* out) {
+        const std::uint16_t* in = stored.data() + first;
+        if (isSigned)
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = static_cast<float>(static_cast<std::int16_t>(in[i])) + offset;
+        else
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = static_cast<float>(in[i]) + offset;
     });
 }
 

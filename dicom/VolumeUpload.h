@@ -39,6 +39,10 @@ public:
     static bool FromColours(Engine::Texture3D& texture, const std::vector<std::uint8_t>& rgba);
     // Grey values are written as (v - low) / range (see GreySpread).
     static bool FromGrey(Engine::Texture3D& texture, std::span<const float> grey, GreySpread spread = {});
+    // 16-bit samples as stored (signed ones as two's complement), each read as its value + `offset` and then
+    // spread: half the memory of floats for a load that needs no rescale of its own per slice.
+    static bool FromStored16(Engine::Texture3D& texture, std::span<const std::uint16_t> stored, bool isSigned,
+                             float offset, GreySpread spread);
 };
 
 }  // namespace Tavrisk

@@ -62,6 +62,45 @@ struct DrawItem {
     bool blended;
 };
 
+// Culling: the renderers on the mask's layers, with the materials they hold now, and the part each draws.
+std::vector<DrawItem> Cull(const Scene& scene, int cullingMask, const Vector3& cameraPosition,
+                           const std::shared_ptr<Shader>& replacement, const std::string& tag) {
+    const auto mask = static_cast<unsigned int>(cullingMask);
+    std::vector<DrawItem> items;
+    for (const Handle<MeshRenderer>& handle : MeshRenderer::EnabledIn(scene)) {
+        MeshRenderer* renderer = handle.Get();
+        if (!renderer || !renderer->isActiveAndEnabled())
+            continue;
+        const int layer = renderer->sceneObject().layer();
+        if (layer < 0 || layer >= 32 || !(mask & (1u << layer)))
+            continue;
+        Handle<MeshFilter> filter = renderer->sceneObject().GetComponent<MeshFilter>();
+        if (!filter || !filter->mesh())
+            continue;
+        const float distance = (renderer->transform().position() - cameraPosition).magnitude();
+        for (const std::shared_ptr<Material>& material : renderer->materials()) {
+            if (!material || !material->shader())
+                continue;
+            Shader* own = material->shader().get();
+            Shader* shader = own;
+            int part = 0;
+            if (replacement) {
+                shader = replacement.get();
+                if (!tag.empty()) {
+                    const std::string value = own->GetTag(tag);
+                    part = value.empty() ? -1 : replacement->FindPart(tag, value);
+                    if (part < 0)
+                        continue;
+                }
+            }
+            const bool blended = shader->part(part).state.blend.has_value();
+            items.push_back(
+                {renderer, filter->mesh().get(), material.get(), shader, part, distance, blended});
+        }
+    }
+    return items;
+}
+
 }  // namespace
 
 void CameraCallbacks::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
@@ -172,43 +211,10 @@ void Camera::RenderInternal(const std::shared_ptr<Shader>& replacement, const st
     for (CameraCallbacks* c : callbacks)
         c->OnPreCull();
 
-    // Culling: the renderers on the mask's layers, with the materials they hold now.
     const Matrix4x4 view = worldToCameraMatrix();
     const Matrix4x4 projection = projectionMatrix();
     const Vector3 cameraPosition = cameraToWorldMatrix().MultiplyPoint3x4(Vector3::zero);
-    const auto mask = static_cast<unsigned int>(cullingMask_);
-    std::vector<DrawItem> items;
-    for (const Handle<MeshRenderer>& handle : MeshRenderer::EnabledIn(sceneObject().scene())) {
-        MeshRenderer* renderer = handle.Get();
-        if (!renderer || !renderer->isActiveAndEnabled())
-            continue;
-        const int layer = renderer->sceneObject().layer();
-        if (layer < 0 || layer >= 32 || !(mask & (1u << layer)))
-            continue;
-        Handle<MeshFilter> filter = renderer->sceneObject().GetComponent<MeshFilter>();
-        if (!filter || !filter->mesh())
-            continue;
-        const float distance = (renderer->transform().position() - cameraPosition).magnitude();
-        for (const std::shared_ptr<Material>& material : renderer->materials()) {
-            if (!material || !material->shader())
-                continue;
-            Shader* own = material->shader().get();
-            Shader* shader = own;
-            int part = 0;
-            if (replacement) {
-                shader = replacement.get();
-                if (!tag.empty()) {
-                    const std::string value = own->GetTag(tag);
-                    part = value.empty() ? -1 : replacement->FindPart(tag, value);
-                    if (part < 0)
-                        continue;
-                }
-            }
-            const bool blended = shader->part(part).state.blend.has_value();
-            items.push_back(
-                {renderer, filter->mesh().get(), material.get(), shader, part, distance, blended});
-        }
-    }
+    std::vector<DrawItem> items = Cull(sceneObject().scene(), cullingMask_, cameraPosition, replacement, tag);
     // Opaque first in their order, then blended ones from far to near.
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.blended != b.blended)
@@ -300,6 +306,11 @@ void Camera::RenderInternal(const std::shared_ptr<Shader>& replacement, const st
         Graphics::BlitToRect(steps.get(), target, pixels);
         steps.Release();
     }
+}
+
+bool Camera::DrawsAnythingWith(const std::shared_ptr<Shader>& shader,
+                               const std::string& replacementTag) const {
+    return !Cull(sceneObject().scene(), cullingMask_, Vector3::zero, shader, replacementTag).empty();
 }
 
 std::vector<Handle<Camera>> Camera::AllCameras(const Scene& scene) {

@@ -122,6 +122,8 @@ public:
     // empty tag draws every object with the first part of `shader`. The objects' materials give the
     // properties and keywords.
     void RenderWithShader(const std::shared_ptr<Shader>& shader, const std::string& replacementTag);
+    // Whether RenderWithShader would draw anything: a pass that would only clear can be left out.
+    bool DrawsAnythingWith(const std::shared_ptr<Shader>& shader, const std::string& replacementTag) const;
     // Copies every setting of `other`: its object's world position and rotation, the projection kind and
     // values, custom matrices (or their absence), viewport, clear flags and colour, culling mask, target
     // and depth.

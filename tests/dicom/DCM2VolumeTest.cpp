@@ -197,12 +197,16 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
     struct Case {
         const char* name;
         int bits;
+        int representation;
         std::vector<int> values;  // of slice k: values + 1000 k (so the range spans the series)
+        bool slopePerSlice = false;
     };
-    const Case cases[] = {{"signed 16-bit", 16, {-1024, 3071, 0, 5, -7, 12, 100, 200}},
-                          {"flat 16-bit", 16, {}},
-                          {"32-bit", 32, {1, 70000, 3, 4, 5, 6, 7, 8}},
-                          {"8-bit", 8, {0, 255, 1, 2, 3, 4, 5, 6}}};
+    const Case cases[] = {{"signed 16-bit", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}},
+                          {"unsigned 16-bit", 16, 0, {0, 65535 - 3000, 1, 2, 3, 4, 5, 6}},
+                          {"flat 16-bit", 16, 1, {}},
+                          {"16-bit, a slope a slice", 16, 1, {-5, 300, 0, 1, 2, 3, 4, 5}, true},
+                          {"32-bit", 32, 0, {1, 70000, 3, 4, 5, 6, 7, 8}},
+                          {"8-bit", 8, 0, {0, 255, 1, 2, 3, 4, 5, 6}}};
     for (const Case& c : cases) {
         const fs::path series = folder / c.name;
         fs::create_directories(series);
@@ -210,7 +214,9 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
         for (int k = 0; k < slices; ++k) {
             SliceFile s;
             s.bitsAllocated = s.bitsStored = c.bits;
-            s.representation = c.bits == 16 ? 1 : 0;
+            s.representation = c.representation;
+            if (c.slopePerSlice)
+                s.slope = std::to_string(k + 1);
             s.instanceNumber = std::to_string(k + 1);
             const int step = c.values.empty() ? 0 : (c.bits == 8 ? 0 : 1000 * k);
             for (std::size_t i = 0; i < 8; ++i) {

@@ -98,6 +98,24 @@ protected:
         return passes_;
     }
 
+    // An opaque object and culling geometry, both out of the volume's way: the pre-passes have something
+    // to draw.
+    void AddPrePassGeometry() {
+        auto opaque = Engine::Testing::UnlitShader("Test/Opaque", {{"RenderType", "Opaque"}});
+        auto wall = scene().CreateObject("wall");
+        wall->transform().SetPosition({0, 0, 5});
+        wall->AddComponent<MeshFilter>(Mesh::Cube());
+        wall->AddComponent<MeshRenderer>(Engine::Testing::UnlitMaterial(opaque, Color::green));
+        auto crop = Shader::Register(ShaderSource{.name = "Test/AsideCropBox",
+                                                  .vertex = Engine::Testing::kUnlitVertex,
+                                                  .fragment = "#version 300 es\nvoid main() { discard; }\n",
+                                                  .tags = {{"VolumeTag", K::CullingTagValue}}});
+        auto box = scene().CreateObject("crop box");
+        box->transform().SetPosition({5, 0, 0});
+        box->AddComponent<MeshFilter>(Mesh::Cube());
+        box->AddComponent<MeshRenderer>(std::make_shared<Material>(crop));
+    }
+
     std::shared_ptr<RenderTexture> target_;
     Handle<Camera> view_;
     Handle<VolumeRenderer> renderer_;
@@ -391,6 +409,7 @@ TEST_F(VolumeRendererTest, TheFarVolumeIsCastFirstAndTheNearOneBlendedOverIt) {
 }
 
 TEST_F(VolumeRendererTest, KeywordsAndPropertiesFollowTheVolumeAtEachFrame) {
+    AddPrePassGeometry();
     Show(volume_, Tavrisk::Testing::SphereVolume(8));
     const std::shared_ptr<Material>& m = renderer_->rayCastMaterial();
     Frame();
@@ -454,6 +473,7 @@ TEST_F(VolumeRendererTest, KeywordsAndPropertiesFollowTheVolumeAtEachFrame) {
 }
 
 TEST_F(VolumeRendererTest, CulledAndDepthPrePassesAreSkippedWhenSwitchedOff) {
+    AddPrePassGeometry();
     renderer_->SetEnableCulling(false);
     renderer_->SetEnableDepthTest(false);
     Show(volume_, Tavrisk::Testing::SphereVolume(8));
@@ -472,6 +492,74 @@ TEST_F(VolumeRendererTest, CulledAndDepthPrePassesAreSkippedWhenSwitchedOff) {
     renderer_->SetEnableDepthTest(true);
     Frame();
     EXPECT_EQ(prePasses, 3);
+}
+
+TEST_F(VolumeRendererTest, PrePassesWithNothingToDrawAreSkipped) {
+    Show(volume_, Tavrisk::Testing::SphereVolume(8));
+    int depthPasses = 0, cullingPasses = 0;
+    renderer_->volumeCam()->sceneObject().AddComponent<RenderRecorder>([&](Camera& cam) {
+        if (!cam.targetTexture() || cam.targetTexture()->format() != TextureFormat::RFloat)
+            return;
+        (cam.backgroundColor().r == 1.0f ? depthPasses : cullingPasses)++;
+    });
+    const std::shared_ptr<Material>& m = renderer_->rayCastMaterial();
+    const Color centre = Frame()->GetPixel(64, 64);
+    EXPECT_TRUE(OpaqueGrey(centre));
+    EXPECT_EQ(depthPasses + cullingPasses, 0);
+    EXPECT_FALSE(m->IsKeywordEnabled(K::DEPTH_TEST));
+    EXPECT_FALSE(m->IsKeywordEnabled(K::CULLING));
+
+    // Inverted culling keeps only what the geometry encloses: with none, nothing shows, as before.
+    volume_->SetInvertCulling(true);
+    EXPECT_COLOR_NEAR(Frame()->GetPixel(64, 64), kBackground);
+    EXPECT_EQ(cullingPasses, 2);
+    EXPECT_TRUE(m->IsKeywordEnabled(K::INVERT_CULLING));
+    volume_->SetInvertCulling(false);
+
+    // With something to draw the passes run, and the picture where they change nothing is the same.
+    AddPrePassGeometry();
+    depthPasses = cullingPasses = 0;
+    EXPECT_COLOR_NEAR(Frame()->GetPixel(64, 64), centre);
+    EXPECT_EQ(depthPasses, 1);
+    EXPECT_EQ(cullingPasses, 2);
+    EXPECT_TRUE(m->IsKeywordEnabled(K::DEPTH_TEST));
+    EXPECT_TRUE(m->IsKeywordEnabled(K::CULLING));
+}
+
+// The pass draws only the faces where rays leave the box: a mirroring projection or a mirrored box turns
+// their winding round, and a far plane inside the box clips them away.
+TEST_F(VolumeRendererTest, TheVolumeShowsThroughAMirroringViewAMirroredBoxAndAFarPlaneInsideIt) {
+    // Off centre, so that a mirror moves it.
+    auto data = Tavrisk::Testing::MakeVolume(32, [](float x, float y, float z) {
+        const float dx = x - 0.3f, dy = y - 0.5f, dz = z - 0.5f;
+        return dx * dx + dy * dy + dz * dz <= 0.15f * 0.15f ? 1.0f : 0.0f;
+    });
+    Show(volume_, data);
+    const auto plain = Frame();
+    int left = 0;  // the column of the blob's centre
+    for (int x = 0; x < 128; ++x)
+        if (OpaqueGrey(plain->GetPixel(x, 64)))
+            left = x;
+    ASSERT_GT(left, 0);
+    ASSERT_LT(left, 64);  // texture x runs to the picture's right from the camera at -z
+
+    view_->SetProjectionMatrix(view_->projectionMatrix() * Matrix4x4::Scale({-1, 1, 1}));
+    auto mirrored = Frame();
+    for (int x = 0; x < 128; x += 3)
+        EXPECT_COLOR_NEAR(mirrored->GetPixel(127 - x, 64), plain->GetPixel(x, 64)) << "mirroring view, " << x;
+    view_->ResetProjectionMatrix();
+
+    Transform& box = volume_->sceneObject().transform();
+    const Vector3 scale = box.localScale();
+    box.SetLocalScale({-scale.x, scale.y, scale.z});
+    mirrored = Frame();
+    for (int x = 0; x < 128; x += 3)
+        EXPECT_COLOR_NEAR(mirrored->GetPixel(127 - x, 64), plain->GetPixel(x, 64)) << "mirrored box, " << x;
+    box.SetLocalScale(scale);
+
+    // The far plane through the middle of the box: the near half of the blob still shows.
+    view_->SetFarClipPlane(2.0f);
+    EXPECT_COLOR_NEAR(Frame()->GetPixel(left, 64), plain->GetPixel(left, 64));
 }
 
 TEST_F(VolumeRendererTest, ContrastAndCutRangesAreHandedOverMapped) {

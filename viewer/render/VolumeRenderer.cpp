@@ -60,11 +60,12 @@ void VolumeRenderer::SetVolumeProperties(const VolumeComponent& volume,
     if (overlayActive)
         Interface::setKeyword(m, K::OVERLAY_VOIDS_CULLING, volume.overlayVoidsCulling());
 
-    Interface::setKeyword(m, K::DEPTH_TEST, enableDepthTest());
-    if (enableDepthTest())
+    // The passes ran only where they can change the picture.
+    Interface::setKeyword(m, K::DEPTH_TEST, depth != nullptr);
+    if (depth)
         m.SetTexture("depth2D", depth);
 
-    if (enableCulling()) {
+    if (front) {
         Interface::setKeyword(m, K::INVERT_CULLING, volume.invertCulling());
         Interface::setKeyword(m, K::CULLING, !volume.invertCulling());
         m.SetTexture("cullFront2D", front);
@@ -232,7 +233,13 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
     cam.SetBackgroundColor(Engine::Color(0, 0, 0, 1));
     const int width = source->width(), height = source->height();
     Engine::TemporaryTarget front, back, depth;
-    if (enableCulling()) {
+    // A pass with nothing to draw would only clear its target, and its fetch per ray would change nothing
+    // (no culling geometry cuts nothing, no opaque scene stops no ray). Inverted culling keeps only what
+    // the geometry encloses, so it needs its passes either way.
+    const bool anyInverts =
+        std::any_of(volumeObjects().begin(), volumeObjects().end(),
+                    [](const Engine::Handle<VolumeComponent>& v) { return v && v->invertCulling(); });
+    if (enableCulling() && (anyInverts || cam.DrawsAnythingWith(cullDepthFrontShader_, "VolumeTag"))) {
         front = Engine::TemporaryTarget(width, height, 24, TextureFormat::RFloat);
         back = Engine::TemporaryTarget(width, height, 24, TextureFormat::RFloat);
         cam.SetTargetTexture(front.get());
@@ -240,7 +247,7 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
         cam.SetTargetTexture(back.get());
         cam.RenderWithShader(cullDepthBackShader_, "VolumeTag");
     }
-    if (enableDepthTest()) {
+    if (enableDepthTest() && cam.DrawsAnythingWith(opaqueDepthShader_, "RenderType")) {
         cam.SetBackgroundColor(Engine::Color(1, 1, 1, 1));
         depth = Engine::TemporaryTarget(width, height, 24, TextureFormat::RFloat);
         cam.SetTargetTexture(depth.get());
@@ -265,14 +272,23 @@ void VolumeRenderer::OnRenderImage(const std::shared_ptr<RenderTexture>& source,
         cam.SetTargetTexture(image.get());
         if (renderer)
             renderer->SetMaterial(rayCastMaterial_);
+        // The pass keeps the faces where rays leave the box; a mirroring view or a mirrored box turns
+        // their winding round. World to camera flips z, so a view that keeps it has a positive determinant.
+        const Engine::Matrix4x4 toClip =
+            cam.projectionMatrix() * cam.worldToCameraMatrix() * object.transform().localToWorldMatrix();
+        const bool invertedBefore = Engine::Graphics::GetInvertCulling();
+        Engine::Graphics::SetInvertCulling(toClip.determinant() < 0.0f);
         cam.Render();
+        Engine::Graphics::SetInvertCulling(invertedBefore);
         if (renderer)
             renderer->SetMaterial(volumePlaceholderMaterial_);
         object.SetLayer(Engine::Layers::kDefault);
 
+        // The picture so far is the next blend's input; after the last blend it stays where it is.
+        if (blended)
+            Engine::Graphics::Blit(destination, source);
         blendVolumeMaterial_->SetTexture("_VolumeTex", image.get());
         Engine::Graphics::Blit(source, destination, blendVolumeMaterial_);
-        Engine::Graphics::Blit(destination, source);
         blended = true;
     }
     // Every listed volume was gone: the picture still has to reach the destination.

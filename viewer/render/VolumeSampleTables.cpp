@@ -44,8 +44,9 @@ double WindowedAt(const VolumeSampleTables::Inputs& in, int texel, int size) {
     return static_cast<double>(in.cutMin) + static_cast<double>(texel - 1) * TexelSpacing(in, size);
 }
 
-std::shared_ptr<Texture2D> TableTexture(int width, int height, Engine::FilterMode filter) {
-    auto table = std::make_shared<Texture2D>(width, height, Engine::TextureFormat::RGBAHalf);
+std::shared_ptr<Texture2D> TableTexture(int width, int height, Engine::FilterMode filter,
+                                        Engine::TextureFormat format = Engine::TextureFormat::RGBAHalf) {
+    auto table = std::make_shared<Texture2D>(width, height, format);
     table->SetFilterMode(filter);
     table->SetWrapMode(Engine::TextureWrapMode::Clamp);
     return table;
@@ -117,8 +118,11 @@ void VolumeSampleTables::UpdateValueTables(const Inputs& inputs) {
     // One value per step of at most a voxel (a long step refined into refinedSteps()): the point colour with
     // its opacity corrected to that step.
     const double sampleVoxels = voxels / refinedSteps();
+    // Full floats: fetched once a sample, and llvmpipe reads them without converting (a twentieth of a
+    // frame).
     if (!sampleTable_)
-        sampleTable_ = TableTexture(kSampleTableSize, 1, Engine::FilterMode::Point);
+        sampleTable_ =
+            TableTexture(kSampleTableSize, 1, Engine::FilterMode::Point, Engine::TextureFormat::RGBAFloat);
     for (int i = 0; i < kSampleTableSize; ++i) {
         float c[4] = {0, 0, 0, 0};
         if (i > 0 && i < kSampleTableSize - 1)

@@ -26,6 +26,20 @@ RenderState VolumePassState() {
     return state;
 }
 
+// The ray-cast pass draws only the faces where the rays leave the box, so that each pixel runs the program
+// once; its renderer turns the culling round where the view mirrors the box.
+RenderState RayCastPassState() {
+    RenderState state = VolumePassState();
+    state.cull = CullMode::Front;
+    return state;
+}
+
+std::string WithDefine(const char* source, const char* define) {
+    std::string text(source);
+    const std::size_t line = text.find('\n') + 1;  // after the #version line
+    return text.insert(line, std::string("#define ") + define + "\n");
+}
+
 std::string VolumeFragment(const char* main) {
     return std::string("#version 300 es\n") + Shaders::kVolumeSampling + main;
 }
@@ -37,10 +51,10 @@ void VolumeShaders::Register() {
 
     Shader::Register(ShaderSource{
         .name = RayCast,
-        .vertex = Shaders::kVolumeVertex,
+        .vertex = WithDefine(Shaders::kVolumeVertex, "TESSARIL_RAY_EXITS"),
         .fragment = VolumeFragment(Shaders::kRayCast),
         .tags = transparent,
-        .state = VolumePassState(),
+        .state = RayCastPassState(),
         .keywords = {RGBA_DATA, TF_DATA, TF_DATA_2D, RGBA_OVERLAY, TF_OVERLAY, OVERLAY_VOIDS_CULLING,
                      DEPTH_TEST, CULLING, INVERT_CULLING, LIGHT, TF_LIGHT, GRADIENT_CUT, SAMPLE_TABLE,
                      PREINTEGRATED, LEAP, HIDE_ZEROS, SAMPLE_COUNT}});

@@ -266,6 +266,28 @@ void march(ViewRay ray, float from, float to, float dt, float stride, float jitt
     int entered = 0;  // non-empty steps since the ray left empty space
 #endif
     int i = 0;
+#ifndef TESSARIL_PREINTEGRATED
+    // Two samples a turn, the ray's coverage tested once: each turn of a loop costs llvmpipe its masks,
+    // and a sample past kOpaqueEnough adds under half a grey level.
+    for (; i + 1 < n; i += 2) {
+        p += dp;
+        vec4 c = stepColour(front, texelValue(p));
+        p += dp;
+        vec4 d = stepColour(front, texelValue(p));
+        result += (1.0 - result.a) * c;
+        result += (1.0 - result.a) * d;
+        if (result.a > kOpaqueEnough)
+            break;
+    }
+    // The odd sample left, if the ray goes on.
+    if (result.a > kOpaqueEnough)
+        i += 2;
+    else if (i < n) {
+        p += dp;
+        result += (1.0 - result.a) * stepColour(front, texelValue(p));
+        ++i;
+    }
+#else
     for (; i < n; ++i) {
         p += dp;
         float back = texelValue(p);
@@ -283,6 +305,7 @@ void march(ViewRay ray, float from, float to, float dt, float stride, float jitt
         }
         front = back;
     }
+#endif
     float last = t + float(i) * dt;
 #ifdef TESSARIL_PREINTEGRATED
     // The shorter step from the last sample to the stretch's end (the back of the box), with its opacity

@@ -89,9 +89,10 @@ vec2 boxSpan(ViewRay ray) {
     return vec2(max(max(max(lo.x, lo.y), lo.z), 0.0), min(min(min(hi.x, hi.y), hi.z), 1.0));
 }
 
-// Whether this fragment of the proxy mesh is the one that stands for its pixel: the proxy is drawn with
-// both faces (so that neither a mirrored projection nor the culling switch decide what is drawn) and only
-// the fragment on the far half of the ray's span through the box goes on.
+// Whether this fragment of the proxy mesh is the one that stands for its pixel: the slice pass draws both
+// faces (so that neither a mirrored projection nor the culling switch decide what is drawn), the ray-cast
+// pass the faces where rays leave the box, and only a fragment on the far half of the ray's span through
+// the box goes on.
 bool isRayFragment(ViewRay ray, vec2 span) {
     float t = dot(objectPosition - ray.origin, ray.direction) / dot(ray.direction, ray.direction);
     return span.x < span.y && t >= 0.5 * (span.x + span.y);

@@ -14,6 +14,11 @@ void main() {
     objectPosition = _Vertex;
     vec4 clip = _MatrixMVP * vec4(_Vertex, 1.0);
     gl_Position = clip;
+#ifdef TESSARIL_RAY_EXITS
+    // Drawn where the rays leave the box, which may lie past the far plane: clipped only behind the eye
+    // (the program bounds each ray by the view's depth range itself; nothing reads this depth).
+    gl_Position.z = 0.0;
+#endif
     mat4 clipToObject = _WorldToObject * _MatrixInvVP;
     nearObject = clipToObject * vec4(clip.xy, -clip.w, clip.w);
     farObject = clipToObject * vec4(clip.xy, clip.w, clip.w);
