@@ -254,13 +254,12 @@ Engine::Task<void> ScanLibraryGalleryController::RefreshScanData() {
             ids.push_back(scan->Id.value_or(""));
         auto thumbnails = co_await UserCadroController::DownloadScanThumbnailLinksAsync(ids);
         const std::vector<std::string> addresses = thumbnails.Result().value_or(std::vector<std::string>{});
-        if (signedOutSince())
-            co_return;
 
         for (std::size_t i = 0; i < scans.size(); ++i) {
-            auto* library = self.Get();
-            if (!library)
+            // Checked again after each wait: a logout while a row's thumbnail loads clears the rows too.
+            if (signedOutSince())
                 co_return;
+            auto* library = self.Get();
             const CadroScan& scan = *scans[i];
             if (scan.FileMeta != "vxl")
                 continue;

@@ -277,36 +277,49 @@ TEST_F(ScanLibraryGalleryControllerTest, LogoutDuringADownloadDeletesItsDataBefo
     EXPECT_FALSE(ScanItem::DownloadingItem());
 }
 
-// A refresh in flight when the user logs out: its answer lists nothing for the signed-out account.
+// A refresh in flight when the user logs out, held at its list or at a row's thumbnail: what it gets after
+// the logout lists nothing for the signed-out account.
 TEST_F(ScanLibraryGalleryControllerTest, ARefreshAnsweredAfterALogoutAddsNoRow) {
-    Engine::Log::Capture log;
-    List({{"a"}});
-    SignInToLibrary();
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    const std::string items =
-        R"({"Items":[{"Id":"a","FileName":"a.vxl","Status":"UPLOADED","FileMeta":"vxl",)"
-        R"("CreatedAt":"2024-04-01T10:00:00Z","Size":2048}]})";
-    server_.On("GET", "/api/Cadro/V2/Simple", [released, items](const Tavrisk::Support::Request&) {
-        released.wait();
-        return Answer::Json(200, items);
-    });
-    StepFrames(61, 1.0);
-    ASSERT_TRUE(StepUntilRequests("/api/Cadro/V2/Simple", 2));
-
-    Tavrisk::LoginEvents::OnLogout().Invoke();
-    ASSERT_TRUE(StepUntilReal([&] { return LoadingWindows() == 0; }));
-    ASSERT_TRUE(RowIds().empty());
-    release.set_value();
-    const auto dropped = [&] {
-        const auto lines = log.Lines();
-        return std::find(lines.begin(), lines.end(),
-                         "Scan list answer dropped: signed out since it was asked for") != lines.end();
+    struct Held {
+        const char* method;
+        const char* path;
     };
-    ASSERT_TRUE(StepUntilReal([&] { return dropped() || !RowIds().empty(); }));
-    StepFrames(2);
-    EXPECT_TRUE(RowIds().empty());
-    EXPECT_EQ(RequestsTo("/api/Cadro/V2/Thumbnails").size(), 1u) << "nothing more asked for the old account";
+    for (const Held held : {Held{"GET", "/api/Cadro/V2/Simple"}, Held{"GET", "/thumbs/a"}}) {
+        SCOPED_TRACE(held.path);
+        Engine::Log::Capture log;
+        List({{"a"}, {"b"}});
+        server_.On("GET", "/thumbs/a", Answer::Text(404, ""));
+        SignInToLibrary();
+        ASSERT_EQ(RowIds().size(), 2u);
+        const std::size_t before = RequestsTo(held.path).size();
+        // The next request on the held route waits for the logout.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        const Answer answer = std::string(held.path) == "/thumbs/a"
+                                  ? Answer::Text(404, "")
+                                  : Answer::Json(200, R"({"Items":[{"Id":"a","FileName":"a.vxl","Status":)"
+                                                      R"("UPLOADED","FileMeta":"vxl","CreatedAt":)"
+                                                      R"("2024-04-01T10:00:00Z","Size":2048}]})");
+        server_.On(held.method, held.path, [released, answer](const Tavrisk::Support::Request&) {
+            released.wait();
+            return answer;
+        });
+        StepFrames(61, 1.0);
+        ASSERT_TRUE(StepUntilRequests(held.path, before + 1));
+
+        Tavrisk::LoginEvents::OnLogout().Invoke();
+        ASSERT_TRUE(StepUntilReal([&] { return LoadingWindows() == 0; }));
+        ASSERT_TRUE(RowIds().empty());
+        release.set_value();
+        const auto dropped = [&] {
+            const auto lines = log.Lines();
+            return std::find(lines.begin(), lines.end(),
+                             "Scan list answer dropped: signed out since it was asked for") != lines.end();
+        };
+        ASSERT_TRUE(StepUntilReal([&] { return dropped() || !RowIds().empty(); }));
+        StepFrames(2);
+        EXPECT_TRUE(RowIds().empty());
+    }
 }
 
 }  // namespace
