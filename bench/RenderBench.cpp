@@ -18,8 +18,9 @@
 // without leaping and the floor's, on three scenes of 256^3 (the sphere in its box, as above; a soft-edged
 // sphere in a hidden box; the head phantom in grey) and on the sphere in its box from 64^3 to 512^3 and
 // from 256^2 to 1024^2 pixels; it prints the medians and their ratios ("defaults_cpu_ratio": defaults over
-// one sample per voxel, CPU; "floor_cpu_ratio": one sample per voxel over the floor, CPU). Goal: the
-// defaults at most 0.4 times one sample per voxel in CPU time.
+// one sample per voxel, CPU; "floor_cpu_ratio": one sample per voxel over the floor, CPU), the floor's count
+// of samples ("Msamples_per_frame") and the samples the defaults take where something may show
+// ("defaults_Msamples_taken"). Goal: the defaults at most 0.4 times one sample per voxel in CPU time.
 #include <GLES3/gl32.h>
 #include <benchmark/benchmark.h>
 
@@ -111,6 +112,34 @@ std::shared_ptr<Texture2D> RayOffsets() {
     return texture;
 }
 
+// The samples the viewer's ray caster takes over its last rendered frame: the same pass with the count
+// variant.
+double CountCasterSamples(Tavrisk::ViewerScene& viewer, int side) {
+    auto counting = std::make_shared<Material>(*viewer.volumeRenderer->rayCastMaterial());
+    counting->EnableKeyword(Tavrisk::VolumeShaders::SAMPLE_COUNT);
+    counting->DisableKeyword(Tavrisk::VolumeShaders::DEPTH_TEST);  // nothing opaque, no culling geometry
+    counting->DisableKeyword(Tavrisk::VolumeShaders::CULLING);
+    auto counts = std::make_shared<RenderTexture>(side, side, 0, TextureFormat::RGBAFloat);
+    Camera& cam = *viewer.volumeRenderer->volumeCam();
+    cam.CopyFrom(*viewer.viewCamera);
+    cam.SetTargetTexture(counts);
+    cam.SetBackgroundColor(Color(0, 0, 0, 0));
+    cam.SetCullingMask(1 << Layers::NameToLayer("Tessaril"));
+    SceneObject& object = viewer.volume->sceneObject();
+    Handle<MeshRenderer> meshRenderer = object.GetComponent<MeshRenderer>();
+    auto resting = meshRenderer->material();
+    object.SetLayer(Layers::NameToLayer("Tessaril"));
+    meshRenderer->SetMaterial(counting);
+    cam.Render();
+    meshRenderer->SetMaterial(resting);
+    object.SetLayer(0);
+    cam.SetTargetTexture(nullptr);
+    double total = 0;
+    for (const Color& c : counts->ReadPixels()->GetPixels())
+        total += c.r;
+    return total;
+}
+
 struct World {
     Scene scene;
     Tavrisk::ViewerScene viewer;
@@ -170,32 +199,8 @@ struct World {
         glFinish();
     }
 
-    // The samples the ray caster takes over the last rendered frame: the same pass with the count variant.
-    double CountSamples() {
-        auto counting = std::make_shared<Material>(*renderer->rayCastMaterial());
-        counting->EnableKeyword(Tavrisk::VolumeShaders::SAMPLE_COUNT);
-        counting->DisableKeyword(Tavrisk::VolumeShaders::DEPTH_TEST);  // nothing opaque, no culling geometry
-        counting->DisableKeyword(Tavrisk::VolumeShaders::CULLING);
-        auto counts = std::make_shared<RenderTexture>(kSide, kSide, 0, TextureFormat::RGBAFloat);
-        Camera& cam = *renderer->volumeCam();
-        cam.CopyFrom(*view);
-        cam.SetTargetTexture(counts);
-        cam.SetBackgroundColor(Color(0, 0, 0, 0));
-        cam.SetCullingMask(1 << Layers::NameToLayer("Tessaril"));
-        SceneObject& object = volume->sceneObject();
-        Handle<MeshRenderer> meshRenderer = object.GetComponent<MeshRenderer>();
-        auto resting = meshRenderer->material();
-        object.SetLayer(Layers::NameToLayer("Tessaril"));
-        meshRenderer->SetMaterial(counting);
-        cam.Render();
-        meshRenderer->SetMaterial(resting);
-        object.SetLayer(0);
-        cam.SetTargetTexture(nullptr);
-        double total = 0;
-        for (const Color& c : counts->ReadPixels()->GetPixels())
-            total += c.r;
-        return total;
-    }
+    // The samples the ray caster takes over the last rendered frame.
+    double CountSamples() { return CountCasterSamples(viewer, kSide); }
 };
 
 // CPU time of every thread of the process (llvmpipe's included): on a loaded machine the wall-clock figures
@@ -400,6 +405,11 @@ void BM_Defaults(benchmark::State& state, SceneKind kind, int voxels, int side) 
         world->Render(perVoxel, 1);
         world->viewer.viewTarget->WritePNG(stem + "one-sample-per-voxel.png");
     }
+    // Samples: one per voxel of each ray's path until it is opaque (the floor's count), and the ones the
+    // defaults take.
+    world->Render(defaults, 3);
+    state.counters["defaults_Msamples_taken"] = CountCasterSamples(world->viewer, side) / 1e6;
+    state.counters["Msamples_per_frame"] = world->floor->CountSamples() / 1e6;
     std::vector<double> wall[3], cpu[3];
     for (auto _ : state) {
         for (int which = 0; which < 3; ++which) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/graphics/Texture2D.h"
+#include "engine/math/Half.h"
 #include "tests/engine/RenderTestSupport.h"
 #include "tests/support/SceneFixture.h"
 #include "tests/viewer/VolumeTestScenes.h"
@@ -147,6 +148,36 @@ TEST(VolumeBrickMapTest, DistancesAreChessboardStepsToTheNearestVisibleBrick) {
             }
     const std::vector<std::uint8_t> none = VolumeBrickMap::Distances(std::vector<bool>(8, false), 2, 2, 2);
     EXPECT_EQ(none, std::vector<std::uint8_t>(8, VolumeBrickMap::kMaxDistance));
+}
+
+// Under a grey ramp every entry above zero shows: a brick of zeros is empty all the same, and a brick whose
+// border reaches the values that show is not.
+TEST(VolumeBrickMapTest, ABrickOfZerosIsEmptyWhereTheEntryNextToZeroShows) {
+    TAVRISK_REQUIRE_GL();
+    VolumeShaders::Register();
+    // 32 voxels: 4 bricks along x; x < 16 holds zeros, the rest 0.5.
+    auto data =
+        Tavrisk::Testing::MakeVolume(32, [](float x, float, float) { return x < 0.5f ? 0.0f : 0.5f; });
+    constexpr int entries = VolumeSampleTables::kSampleTableSize;
+    Engine::Texture2D table(entries, 1, Engine::TextureFormat::RGBAFloat);
+    for (int i = 0; i < entries; ++i) {
+        const float a = static_cast<float>(i) / (entries - 1);
+        table.SetPixel(i, 0, Engine::Color(a, a, a, a));
+    }
+    VolumeBrickMap map;
+    // One-channel data reads as red + alpha (alpha 1): 1 is the value 0, at the table's first entry.
+    ASSERT_TRUE(map.Update(data, table, 1, 1.0f, -1.0f));
+    ASSERT_EQ(map.brickVoxels(), 8);
+    const std::vector<std::uint8_t> bytes = map.distances()->GetPixelData();
+    ASSERT_EQ(bytes.size(), 2u * 4 * 4 * 4);
+    const auto distance = [&](int x) {
+        return Engine::Half::ToFloat(static_cast<std::uint16_t>(bytes[2 * x] | bytes[2 * x + 1] << 8));
+    };
+    // Brick 0 (voxels 0-7 and the border voxel 8) is all zeros, one brick from brick 1, whose border voxel
+    // 16 holds 0.5.
+    EXPECT_EQ(distance(0), 1.0f);
+    EXPECT_EQ(distance(1), 0.0f);
+    EXPECT_EQ(distance(2), 0.0f);
 }
 
 TEST(VolumeRayOffsetsTest, BlueNoiseRanksEveryPixelOnceAndSpreadsEachShareEvenly) {

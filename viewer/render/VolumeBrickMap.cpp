@@ -119,16 +119,21 @@ bool VolumeBrickMap::Update(const std::shared_ptr<Engine::Texture3D>& data,
     for (int i = 0; i < entries; ++i)
         shown[static_cast<std::size_t>(i) + 1] =
             shown[static_cast<std::size_t>(i)] + (sampleTable.GetPixel(i, 0).a > 0.0f ? 1 : 0);
-    const auto entry = [&](float value) {
-        const float u = std::floor((value * toTableScale + toTableBias) * static_cast<float>(entries));
+    // A hundredth of an entry more on each side: the program's rounding of the coordinate may differ from
+    // ours by far less. A whole entry would make every brick of zeros show where the entry next to zero
+    // does (a grey ramp), and nothing would be skipped.
+    constexpr float kNudge = 0.01f;
+    const auto entry = [&](float value, float nudge) {
+        const float u =
+            std::floor((value * toTableScale + toTableBias) * static_cast<float>(entries) + nudge);
         return static_cast<int>(std::clamp(u, 0.0f, static_cast<float>(entries - 1)));
     };
+    const float lower = toTableScale >= 0.0f ? -kNudge : kNudge;
     const std::size_t count = ranges_.size() / 2;
     std::vector<bool> visible(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const int a = entry(ranges_[2 * i]), b = entry(ranges_[2 * i + 1]);
-        // One entry more on each side: the program's rounding of the coordinate may differ from ours.
-        const int lo = std::max(std::min(a, b) - 1, 0), hi = std::min(std::max(a, b) + 1, entries - 1);
+        const int a = entry(ranges_[2 * i], lower), b = entry(ranges_[2 * i + 1], -lower);
+        const int lo = std::min(a, b), hi = std::max(a, b);
         visible[i] = shown[static_cast<std::size_t>(hi) + 1] - shown[static_cast<std::size_t>(lo)] > 0;
     }
     const std::vector<std::uint8_t> d = Distances(visible, bricks_[0], bricks_[1], bricks_[2]);
