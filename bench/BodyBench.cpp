@@ -4,7 +4,7 @@
 //   - 200 MB, announced and chunked: refused at the cap of bodies read whole (64 MiB by default) with the
 //   kind
 //     "body too large"; goal: the peak of the process below twice the cap.
-//   - 50 MB: decoded; goal: a peak below three times the body's size.
+//   - 50 MB: decoded; goal: a peak below twice the body's size.
 //   - a body of a few bytes: the baseline of a process that makes one call.
 //
 // The stand-in runs in a process of its own (it holds the bodies); each measured call runs in a fresh child,

@@ -1,5 +1,6 @@
 // TextRules: the small text rules of HTTP that the transport, the client template, the JSON binding and the
-// service stand-in share: ASCII case-blind comparison, trimming of spaces and tabs, tokens, line breaks.
+// service stand-in share: ASCII case-blind comparison, trimming of spaces and tabs, tokens, line breaks, and
+// the UTF-8 form of a code point.
 //
 // ASCII only, as HTTP header names and the JSON keys of the records are; plain functions, any thread.
 #pragma once
@@ -88,6 +89,25 @@ inline std::string PrintableReason(std::string_view reason) {
             kept += c;
     }
     return std::string(Trim(kept));
+}
+
+// Appends the UTF-8 bytes of `point` (at most U+10FFFF; the caller has dealt with surrogates).
+inline void AppendUtf8(std::string& out, char32_t point) {
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (point >> 18));
+        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
 }
 
 }  // namespace Engine::Http::TextRules

@@ -24,6 +24,7 @@ bool IsUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
+using Engine::Http::TextRules::AppendUtf8;
 using Engine::Http::TextRules::EqualsNoCase;
 using Engine::Http::TextRules::IsTokenChar;
 
@@ -86,24 +87,6 @@ bool IsMediaType(std::string_view text) {
         skipSpace();
     }
     return true;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // UTF-16 bytes after their byte-order mark as UTF-8; unpaired surrogates and a trailing odd byte become
@@ -364,37 +347,6 @@ Engine::Task<ClientBase::BodyText> ClientBase::ReadBody(
     co_return std::move(body);
 }
 
-namespace {
-
-// Reads a body's pieces in order, letting each go once the reader has passed it.
-class PieceBuffer : public std::streambuf {
-public:
-    explicit PieceBuffer(std::deque<std::string> pieces) : pieces_(std::move(pieces)) {}
-
-protected:
-    int_type underflow() override {
-        if (gptr() != nullptr && gptr() < egptr()) {
-            return traits_type::to_int_type(*gptr());
-        }
-        if (started_ && !pieces_.empty()) {
-            pieces_.pop_front();
-        }
-        started_ = true;
-        if (pieces_.empty()) {
-            return traits_type::eof();
-        }
-        std::string& piece = pieces_.front();
-        setg(piece.data(), piece.data(), piece.data() + piece.size());
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::deque<std::string> pieces_;
-    bool started_ = false;
-};
-
-}  // namespace
-
 Engine::Task<ClientBase::BodyPieces> ClientBase::ReadPieces(
     std::shared_ptr<Engine::Http::HttpResponse> response) {
     BodyPieces body;
@@ -416,9 +368,7 @@ JsonBinding::Value ClientBase::ParsePieces(std::deque<std::string> pieces) {
         }
         return JsonBinding::Parse(DecodeText(std::move(text)));
     }
-    PieceBuffer buffer(std::move(pieces));
-    std::istream in(&buffer);
-    return JsonBinding::Parse(in);
+    return JsonBinding::Parse(std::move(pieces));
 }
 
 std::string ClientBase::DecodeText(std::string bytes) {

@@ -28,10 +28,12 @@
 // header. Zero bytes with either header are an empty content: the empty text, which the JSON reader takes as
 // null (a null-body failure, or a deserialization failure for a truth value). A body to decode is gathered
 // by the transport's asynchronous reads and then parsed, not parsed from a blocking stream: the pool workers
-// that would block on such a stream are the ones that complete the reads. Only one copy of a body is held at
-// a time (the pieces of the body are let go as the reader passes them; the parse's texts move into the
-// record), and every body read whole is capped by the transport (HttpSettings::maxBodyBytes, 64 MiB by
-// default: HttpError BodyTooLarge past it).
+// that would block on such a stream are the ones that complete the reads. Decoding, about one copy of a body
+// is held at a time: its pieces are let go (their pages handed back) as the parse passes them, a long text
+// is decoded straight into a text of its own size and moves on into the record (a 50 MB body peaks near
+// 1.2 times its size in the process). Read as text (ReadResponseAsString), the text is held beside what is
+// made of it, since it travels with the result. Every body read whole is capped by the transport
+// (HttpSettings::maxBodyBytes, 64 MiB by default: HttpError BodyTooLarge past it).
 //
 // Threads: `Send` runs on the calling thread up to the send (the main thread for every caller in the app), so
 // the address, the token and the request body are taken there; everything after it (header map, handlers,
@@ -491,8 +493,8 @@ Engine::Task<ObjectResponseResult<T>> ClientBase::ReadObject(
         co_return ObjectResponseResult<T>(T{}, std::string());
     }
     try {
-        // One copy at a time: each piece of the body goes once parsed, the parse's texts move into the
-        // record.
+        // About one copy at a time: each piece of the body goes once parsed, the parse's texts move into
+        // the record.
         T object = JsonBinding::Read<T>(ParsePieces(std::move(body.pieces)));
         co_return ObjectResponseResult<T>(std::move(object), std::string());
     } catch (const JsonBindingException&) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/StaticState.h"
+#include "engine/http/TextRules.h"
 #include "engine/platform/DeviceIdentifier.h"
 #include "service/core/ApiEncryption.h"
 #include "service/core/EncryptionSettings.h"
@@ -152,21 +153,7 @@ std::string FromUtf16Le(std::span<const std::uint8_t> bytes) {
         } else if (code >= 0xDC00 && code <= 0xDFFF) {
             throw invalid;
         }
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        Engine::Http::TextRules::AppendUtf8(out, code);
     }
     return out;
 }

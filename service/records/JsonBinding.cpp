@@ -1,11 +1,16 @@
 #include "service/records/JsonBinding.h"
 
 #include <cxxabi.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <istream>
 #include <iterator>
+#include <streambuf>
 
 namespace Tavrisk {
 
@@ -207,11 +212,18 @@ void EndComparing() {
 
 namespace {
 
-// Builds the value as the library's own parser does, with two differences: the texts move out of the lexer
-// rather than being copied (a body with one long text costs one copy of it, not two), and nesting deeper
-// than MaxDepth is refused as it starts.
+// Texts decoded before the library's parser sees them (by PieceReader), with the position of each among the
+// texts of the JSON text (keys and values, counted from 0); the parser is handed "" in their place.
+using TakenTexts = std::deque<std::pair<std::size_t, std::string>>;
+
+// Builds the value as the library's own parser does, with four differences: the texts move out of the lexer
+// rather than being copied, a text decoded beforehand takes the place of the "" the parser read for it, an
+// object's members are gathered first and placed once it closes, and nesting deeper than MaxDepth is refused
+// as it starts. The members wait because the object's own list keeps its keys const: each time it grows, its
+// members would be copied (a long text with them), not moved.
 class ValueBuilder : public nlohmann::json_sax<Value> {
 public:
+    explicit ValueBuilder(TakenTexts* taken = nullptr) : taken_(taken) {}
     Value Take() { return std::move(root_); }
 
     bool null() override { return Add(nullptr); }
@@ -219,11 +231,11 @@ public:
     bool number_integer(number_integer_t value) override { return Add(value); }
     bool number_unsigned(number_unsigned_t value) override { return Add(value); }
     bool number_float(number_float_t value, const string_t&) override { return Add(value); }
-    bool string(string_t& value) override { return Add(std::move(value)); }
+    bool string(string_t& value) override { return Add(Text(value)); }
     bool binary(binary_t& value) override { return Add(std::move(value)); }
     bool start_object(std::size_t) override { return Open(Value::value_t::object); }
     bool key(string_t& key) override {
-        member_ = &(*open_.back())[std::move(key)];  // a repeated key: the last one wins
+        key_ = Text(key);
         return true;
     }
     bool end_object() override { return Close(); }
@@ -234,19 +246,36 @@ public:
     }
 
 private:
+    // An open array or object; a value placed in it stays where it is until it closes.
+    struct Container {
+        Value* value = nullptr;
+        std::vector<std::pair<string_t, Value>> members;
+    };
+
+    string_t Text(string_t& lexed) {
+        const std::size_t index = texts_++;
+        if (taken_ != nullptr && !taken_->empty() && taken_->front().first == index) {
+            string_t text = std::move(taken_->front().second);
+            taken_->pop_front();
+            return text;
+        }
+        return std::move(lexed);
+    }
+
     template <class V>
     Value* Place(V&& value) {
         if (open_.empty()) {
             root_ = Value(std::forward<V>(value));
             return &root_;
         }
-        Value& parent = *open_.back();
-        if (parent.is_array()) {
-            parent.get_ref<Value::array_t&>().emplace_back(std::forward<V>(value));
-            return &parent.get_ref<Value::array_t&>().back();
+        Container& parent = open_.back();
+        if (parent.value->is_array()) {
+            auto& items = parent.value->get_ref<Value::array_t&>();
+            items.emplace_back(std::forward<V>(value));
+            return &items.back();
         }
-        *member_ = Value(std::forward<V>(value));
-        return member_;
+        parent.members.emplace_back(std::move(key_), Value(std::forward<V>(value)));
+        return &parent.members.back().second;
     }
     template <class V>
     bool Add(V&& value) {
@@ -257,22 +286,337 @@ private:
         if (open_.size() >= static_cast<std::size_t>(MaxDepth)) {
             throw JsonBindingException(DepthMessage(), "");
         }
-        open_.push_back(Place(type));
+        Value* placed = Place(type);
+        open_.push_back(Container{placed, {}});
         return true;
     }
     bool Close() {
+        Container& top = open_.back();
+        if (top.value->is_object()) {
+            auto& object = top.value->get_ref<Value::object_t&>();
+            object.reserve(top.members.size());
+            for (auto& [key, value] : top.members) {
+                object[key] = std::move(value);  // a repeated key: the last one wins
+            }
+        }
         open_.pop_back();
         return true;
     }
 
+    TakenTexts* taken_ = nullptr;
+    std::size_t texts_ = 0;
     Value root_;
-    std::vector<Value*> open_;
-    Value* member_ = nullptr;
+    std::vector<Container> open_;
+    string_t key_;
+};
+
+// Reads the inside of a JSON text byte by byte by the library's rules (escapes, surrogate pairs, well-formed
+// UTF-8, no control characters), appending what it decodes to `out` when one is given.
+class TextDecoder {
+public:
+    enum class Step { More, End, Bad };
+
+    Step Feed(unsigned char c, std::string* out) {
+        switch (state_) {
+            case State::Plain:
+                return Plain(c, out);
+            case State::Continuation:
+                if (c < low_ || c > high_) {
+                    return Step::Bad;
+                }
+                Emit(out, c);
+                low_ = 0x80;
+                high_ = 0xBF;
+                if (--left_ == 0) {
+                    state_ = State::Plain;
+                }
+                return Step::More;
+            case State::Escape:
+                return Escape(c, out);
+            case State::Hex:
+                return Hex(c, out);
+            case State::LowBackslash:
+                if (c != '\\') {
+                    return Step::Bad;
+                }
+                state_ = State::LowU;
+                return Step::More;
+            case State::LowU:
+                if (c != 'u') {
+                    return Step::Bad;
+                }
+                StartHex();
+                return Step::More;
+        }
+        return Step::Bad;
+    }
+
+private:
+    enum class State { Plain, Continuation, Escape, Hex, LowBackslash, LowU };
+
+    static void Emit(std::string* out, unsigned char c) {
+        if (out != nullptr) {
+            out->push_back(static_cast<char>(c));
+        }
+    }
+
+    Step Plain(unsigned char c, std::string* out) {
+        if (c == '"') {
+            return Step::End;
+        }
+        if (c == '\\') {
+            state_ = State::Escape;
+            return Step::More;
+        }
+        if (c < 0x20) {
+            return Step::Bad;
+        }
+        if (c < 0x80) {
+            Emit(out, c);
+            return Step::More;
+        }
+        // The lead byte names how many continuation bytes follow and the range of the first of them.
+        if (c >= 0xC2 && c <= 0xDF) {
+            left_ = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            left_ = 2;
+            low_ = c == 0xE0 ? 0xA0 : 0x80;
+            high_ = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            left_ = 3;
+            low_ = c == 0xF0 ? 0x90 : 0x80;
+            high_ = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return Step::Bad;
+        }
+        Emit(out, c);
+        state_ = State::Continuation;
+        return Step::More;
+    }
+
+    Step Escape(unsigned char c, std::string* out) {
+        char plain = 0;
+        switch (c) {
+            case '"':
+            case '\\':
+            case '/':
+                plain = static_cast<char>(c);
+                break;
+            case 'b':
+                plain = '\b';
+                break;
+            case 'f':
+                plain = '\f';
+                break;
+            case 'n':
+                plain = '\n';
+                break;
+            case 'r':
+                plain = '\r';
+                break;
+            case 't':
+                plain = '\t';
+                break;
+            case 'u':
+                StartHex();
+                return Step::More;
+            default:
+                return Step::Bad;
+        }
+        Emit(out, static_cast<unsigned char>(plain));
+        state_ = State::Plain;
+        return Step::More;
+    }
+
+    void StartHex() {
+        state_ = State::Hex;
+        unit_ = 0;
+        left_ = 4;
+    }
+
+    Step Hex(unsigned char c, std::string* out) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return Step::Bad;
+        }
+        unit_ = unit_ * 16 + digit;
+        if (--left_ > 0) {
+            return Step::More;
+        }
+        const bool isHigh = unit_ >= 0xD800 && unit_ <= 0xDBFF;
+        const bool isLow = unit_ >= 0xDC00 && unit_ <= 0xDFFF;
+        char32_t point = unit_;
+        if (pendingHigh_ != 0) {
+            if (!isLow) {
+                return Step::Bad;
+            }
+            point = 0x10000 + ((static_cast<char32_t>(pendingHigh_) - 0xD800) << 10) + (unit_ - 0xDC00);
+            pendingHigh_ = 0;
+        } else if (isHigh) {
+            pendingHigh_ = unit_;
+            state_ = State::LowBackslash;
+            return Step::More;
+        } else if (isLow) {
+            return Step::Bad;
+        }
+        if (out != nullptr) {
+            Engine::Http::TextRules::AppendUtf8(*out, point);
+        }
+        state_ = State::Plain;
+        return Step::More;
+    }
+
+    State state_ = State::Plain;
+    int left_ = 0;
+    unsigned char low_ = 0x80;
+    unsigned char high_ = 0xBF;
+    unsigned unit_ = 0;
+    unsigned pendingHigh_ = 0;
+};
+
+// The library's lexer gathers each token twice, in two buffers that grow by doubling, so a body whose bulk is
+// one text would cost about three times that text. Texts at least this long are decoded here instead,
+// straight from the pieces into a text of their exact size.
+constexpr std::size_t kLongText = 64 * 1024;
+// Pieces at least this long have their pages handed back as soon as the reader is past them.
+constexpr std::size_t kReleasedPiece = 256 * 1024;
+
+// Hands a JSON text held in pieces to the library's parser, letting each piece go once it is past it. A long
+// text that decodes cleanly is taken out whole (into `taken`) and passed on as ""; any other text goes
+// through as it is, so that the parser judges it and words its errors as for a text read whole.
+class PieceReader : public std::streambuf {
+public:
+    PieceReader(std::deque<std::string> pieces, TakenTexts& taken)
+        : pieces_(std::move(pieces)), taken_(taken) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() != nullptr && gptr() < egptr()) {
+            return traits_type::to_int_type(*gptr());
+        }
+        if (!SkipSpentPieces()) {
+            return traits_type::eof();
+        }
+        std::string& piece = pieces_.front();
+        char* const at = piece.data() + offset_;
+        const std::size_t available = piece.size() - offset_;
+        if (!passAll_ && passLeft_ == 0) {
+            if (*at != '"') {
+                // Up to the next text: outside texts a quote always opens one.
+                const auto* quote = static_cast<const char*>(std::memchr(at, '"', available));
+                return Give(at, quote != nullptr ? static_cast<std::size_t>(quote - at) : available);
+            }
+            const std::size_t index = texts_++;
+            const Scan scan = ScanText();
+            if (scan.closed && scan.clean && scan.length >= kLongText) {
+                taken_.emplace_back(index, DecodeText(scan.length));
+                setg(emptyText_, emptyText_, emptyText_ + 2);
+                return traits_type::to_int_type(*gptr());
+            }
+            passAll_ = !scan.closed || !scan.clean;
+            passLeft_ = scan.length + 2;
+        }
+        const std::size_t count = passAll_ ? available : std::min(passLeft_, available);
+        if (!passAll_) {
+            passLeft_ -= count;
+        }
+        return Give(at, count);
+    }
+
+private:
+    struct Scan {
+        std::size_t length = 0;  // the raw bytes between the quotes
+        bool closed = false;
+        bool clean = false;
+    };
+
+    bool SkipSpentPieces() {
+        while (!pieces_.empty() && offset_ >= pieces_.front().size()) {
+            ReleasePages(pieces_.front());
+            pieces_.pop_front();
+            offset_ = 0;
+        }
+        return !pieces_.empty();
+    }
+
+    // A piece the allocator took from a heap shared with other blocks (rather than mapping it on its own)
+    // stays resident once freed, and a long text decoded beside the rest of the body would then cost the
+    // body twice. Its whole pages are handed back to the system first; they are not read again.
+    static void ReleasePages(std::string& piece) {
+        static const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto begin = reinterpret_cast<std::uintptr_t>(piece.data());
+        const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
+        const std::uintptr_t last = (begin + piece.size()) / pageSize * pageSize;
+        if (piece.size() >= kReleasedPiece && last > first) {
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+        }
+    }
+
+    int_type Give(char* at, std::size_t count) {
+        setg(at, at, at + count);
+        offset_ += count;
+        return traits_type::to_int_type(*at);
+    }
+
+    // The text whose opening quote is at the reading position, judged without decoding it.
+    Scan ScanText() const {
+        Scan scan;
+        TextDecoder decoder;
+        std::size_t skip = offset_ + 1;
+        for (const std::string& piece : pieces_) {
+            for (std::size_t i = skip; i < piece.size(); ++i) {
+                const TextDecoder::Step step = decoder.Feed(static_cast<unsigned char>(piece[i]), nullptr);
+                if (step == TextDecoder::Step::End) {
+                    scan.closed = true;
+                    scan.clean = true;
+                    return scan;
+                }
+                if (step == TextDecoder::Step::Bad) {
+                    return scan;
+                }
+                ++scan.length;
+            }
+            skip = 0;
+        }
+        return scan;
+    }
+
+    // Decodes the text that ScanText judged clean, leaving the reading position past its closing quote.
+    std::string DecodeText(std::size_t rawLength) {
+        std::string text;
+        text.reserve(rawLength);  // a decoded text is never longer than its raw form
+        TextDecoder decoder;
+        ++offset_;
+        for (;;) {
+            SkipSpentPieces();
+            const std::string& piece = pieces_.front();
+            while (offset_ < piece.size()) {
+                if (decoder.Feed(static_cast<unsigned char>(piece[offset_++]), &text) ==
+                    TextDecoder::Step::End) {
+                    return text;
+                }
+            }
+        }
+    }
+
+    std::deque<std::string> pieces_;
+    std::size_t offset_ = 0;  // in the front piece: the end of what has been handed on
+    TakenTexts& taken_;
+    std::size_t texts_ = 0;
+    std::size_t passLeft_ = 0;  // bytes of a short text still to go through as they are
+    bool passAll_ = false;      // a text the parser must judge itself: everything goes through from here
+    char emptyText_[2] = {'"', '"'};
 };
 
 template <class ParseFn>
-Value ParseChecked(ParseFn&& parse) {
-    ValueBuilder builder;
+Value ParseChecked(TakenTexts* taken, ParseFn&& parse) {
+    ValueBuilder builder(taken);
     try {
         parse(builder);
     } catch (const Value::exception& e) {
@@ -294,10 +638,13 @@ Value Parse(std::string_view text) {
     if (HoldsNoValue(text)) {
         return Value(nullptr);
     }
-    return ParseChecked([&](ValueBuilder& builder) { Value::sax_parse(text.begin(), text.end(), &builder); });
+    return ParseChecked(nullptr,
+                        [&](ValueBuilder& builder) { Value::sax_parse(text.begin(), text.end(), &builder); });
 }
 
-Value Parse(std::istream& in) {
+namespace {
+
+Value ParseStream(std::istream& in, TakenTexts* taken) {
     // Look past a byte-order mark and white space to tell an empty body from a value.
     std::string lead;
     int c = in.peek();
@@ -316,7 +663,20 @@ Value Parse(std::istream& in) {
     if (c == std::char_traits<char>::eof()) {
         return Value(nullptr);
     }
-    return ParseChecked([&](ValueBuilder& builder) { Value::sax_parse(in, &builder); });
+    return ParseChecked(taken, [&](ValueBuilder& builder) { Value::sax_parse(in, &builder); });
+}
+
+}  // namespace
+
+Value Parse(std::istream& in) {
+    return ParseStream(in, nullptr);
+}
+
+Value Parse(std::deque<std::string> pieces) {
+    TakenTexts taken;
+    PieceReader reader(std::move(pieces), taken);
+    std::istream in(&reader);
+    return ParseStream(in, &taken);
 }
 
 std::string Dump(const Value& value) {

@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -149,6 +150,9 @@ Value Write(const T& value);
 // value (empty, or only white space and a byte-order mark) gives JSON null, like the text "null".
 Value Parse(std::string_view text);
 Value Parse(std::istream& in);
+// The same for a text in pieces (a body as it was read), each piece let go once the parser is past it and a
+// long text decoded straight into its member, so that the body is not held beside what is made of it.
+Value Parse(std::deque<std::string> pieces);
 
 // Compact JSON text; fails for a text that is not valid UTF-8.
 std::string Dump(const Value& value);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <sstream>
 
@@ -345,6 +346,93 @@ TEST(JsonBindingTest, ParseTellsEmptyTextsAndRefusesBadOnes) {
               (std::vector<std::string>{"a", "b"}));
     // Text that is not UTF-8 is refused when written.
     EXPECT_THROW(JB::Dump(JB::Write(std::string("\xFF"))), JsonBindingException);
+}
+
+namespace {
+
+std::deque<std::string> InPieces(const std::string& text, std::size_t size) {
+    std::deque<std::string> pieces;
+    for (std::size_t at = 0; at < text.size(); at += size) {
+        pieces.push_back(text.substr(at, size));
+    }
+    return pieces;
+}
+
+std::string Letters(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    return text;
+}
+
+}  // namespace
+
+// A text in pieces reads as the same text read whole, whatever the pieces' size: long texts (which are
+// decoded beside the library's lexer) with every escape and UTF-8 form at piece borders, and the same
+// refusals for what is not JSON.
+TEST(JsonBindingTest, PiecesParseAsTheWholeText) {
+    const std::string l = Letters(70000);
+    const std::string mixed = l + R"(\n\t\"\\\/\b\f\r\u00e9\u20AC\ud83d\ude00\u0000\uDBFF\uDFFF)" +
+                              "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xED\x9F\xBF\xEE\x80\x80\xE0\xA0\x80"
+                              "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\x7F" +
+                              l;
+    const std::vector<std::string> good = {
+        "{\"k\":\"" + l + "\"}",
+        "\"" + mixed + "\"",
+        "{\"" + l + "\":1,\"b\":\"" + mixed + "\",\"" + l + "\":\"" + l + "x\"}",
+        "[{\"a\":[\"" + l + "\",\"s\",{\"b\":\"" + mixed + "\"}]},\"" + l + "\",1.5,true,null,\"\"]",
+        "\xEF\xBB\xBF [\"" + Letters(65535) + "\",\"" + Letters(65536) + "\",\"" + Letters(65537) + "\"] ",
+    };
+    std::vector<std::string> bad;
+    for (const char* fault : {"\x01", "\x1F", "\\x", "\\u12G4", "\\ud800x", "\\ud800\\u0041", "\\udc00",
+                              "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                              "\xF5\x80\x80\x80", "\xFF", "\x80", "\xE2\x82"}) {
+        bad.push_back("{\"k\":\"" + l + fault + "\"}");
+    }
+    bad.push_back("{\"k\":\"" + l);
+    // Past a long text taken out, a refusal still comes, its column counting that text as "".
+    const std::vector<std::string> badAfterALongText = {"\"" + l + "\" x", "{\"k\":\"" + l + "\" \"k\"}",
+                                                        "[\"" + l + "\",\"\x01\"]"};
+    for (const std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+        SCOPED_TRACE("pieces of " + std::to_string(size));
+        for (std::size_t i = 0; i < good.size(); ++i) {
+            SCOPED_TRACE("good row " + std::to_string(i));
+            const JB::Value whole = JB::Parse(good[i]);
+            EXPECT_EQ(JB::Parse(InPieces(good[i], size)), whole);
+        }
+        for (std::size_t i = 0; i < bad.size(); ++i) {
+            SCOPED_TRACE("bad row " + std::to_string(i));
+            std::string wholeError = "none";
+            try {
+                JB::Parse(bad[i]);
+            } catch (const JsonBindingException& e) {
+                wholeError = e.what();
+            }
+            ASSERT_NE(wholeError, "none");
+            try {
+                JB::Parse(InPieces(bad[i], size));
+                ADD_FAILURE() << "read: " << wholeError;
+            } catch (const JsonBindingException& e) {
+                EXPECT_TRUE(e.what() == wholeError) << e.what() << "\nreading it whole: " << wholeError;
+            }
+        }
+        for (const std::string& text : badAfterALongText) {
+            EXPECT_THROW(JB::Parse(InPieces(text, size)), JsonBindingException);
+        }
+    }
+    // What the long texts decode to, checked once against the text itself.
+    const JB::Value read = JB::Parse(InPieces(good[1], 4096));
+    const std::string& text = read.get_ref<const std::string&>();
+    EXPECT_EQ(text.substr(0, l.size()), l);
+    EXPECT_EQ(text.substr(l.size(), 22),
+              std::string("\n\t\"\\/\b\f\r\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\0\xF4\x8F\xBF\xBF", 22));
+}
+
+// A repeated member keeps the place of the first and the value of the last; members keep their order.
+TEST(JsonBindingTest, RepeatedMembersKeepTheFirstPlaceAndTheLastValue) {
+    EXPECT_EQ(JB::Dump(JB::Parse(R"({"z":1,"a":{"y":[1,{"q":2,"q":3}]},"z":4})")),
+              R"({"z":4,"a":{"y":[1,{"q":3}]}})");
 }
 
 TEST(JsonBindingTest, TypeNamesAreNamespaceQualified) {
