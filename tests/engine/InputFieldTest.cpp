@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -350,9 +351,16 @@ TEST_F(InputFieldTest, TheCaretIsAThinBarAtItsPlaceThatBlinksWhileFocused) {
     EXPECT_TRUE(field->caretShown()) << "an edit shows the caret at once";
     EXPECT_NEAR(caret().centreX(), 100 + label->usedFont()->AdvanceWidth("ax", label->fontSize()) + 1, 1.5f);
 
+    // While focused the blink wakes a sleeping loop only at its next turn, not every frame.
+    const std::optional<double> wake = scene().NextRoutineStep();
+    ASSERT_TRUE(wake);
+    EXPECT_GT(*wake, clock().Now());
+    EXPECT_LE(*wake, clock().Now() + InputField::kBlinkHalfPeriod + 1e-9);
+
     field->EndEdit();
     StepFrames(3 * framesPerHalf);
     EXPECT_TRUE(caret().empty()) << "no caret without focus";
+    EXPECT_FALSE(scene().NextRoutineStep()) << "nothing left to wake the loop for";
 }
 
 }  // namespace
