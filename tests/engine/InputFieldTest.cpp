@@ -264,6 +264,15 @@ TEST_F(InputFieldTest, KeysEditAndMoveAtTheCaret) {
     EXPECT_EQ(changes.back(), "b") << "each edit is told";
 }
 
+// The programmatic user's tap lands at the field's centre, inside a long text; its typing still goes on after
+// the text, as it always has.
+TEST_F(InputFieldTest, TypeGoesOnAfterALongText) {
+    const std::string text = "a long prefilled text that reaches past the middle";
+    field->SetText(text);
+    ASSERT_TRUE(field->Type("!"));
+    EXPECT_EQ(field->text(), text + "!");
+}
+
 // A click puts the caret between the two characters nearest to it, in a masked field too, and typing goes in
 // there.
 TEST_F(InputFieldTest, AClickPutsTheCaretWhereItLands) {
