@@ -149,6 +149,7 @@ Engine::Task<void> ScanLibraryGalleryController::TrackMainPageChanged(std::int32
 }
 
 Engine::Task<void> ScanLibraryGalleryController::TrackLogout() {
+    ++logouts_;
     Engine::Handle<ScanLibraryGalleryController> self = GetHandle<ScanLibraryGalleryController>();
     Engine::Handle<LoadingPopupScreen> loading =
         OpenLoading(EnumHelper::ToEnumString(Messages::LoginMessages::Headers::LOGOUT));
@@ -217,6 +218,15 @@ Engine::Routine ScanLibraryGalleryController::RefreshLoop() {
 
 Engine::Task<void> ScanLibraryGalleryController::RefreshScanData() {
     Engine::Handle<ScanLibraryGalleryController> self = GetHandle<ScanLibraryGalleryController>();
+    const std::uint64_t asked = logouts_;
+    const auto signedOutSince = [self, asked] {
+        if (!self)
+            return true;
+        if (self->logouts_ == asked)
+            return false;
+        Engine::Log::Write("Scan list answer dropped: signed out since it was asked for");
+        return true;
+    };
     std::optional<ApiResponse<std::shared_ptr<CadroGetSimpleResponse>>> answer;
     try {
         answer = co_await UserCadroController::UserAllScansInfoAsync(false);
@@ -225,7 +235,7 @@ Engine::Task<void> ScanLibraryGalleryController::RefreshScanData() {
         if (e.ErrorCode() != 0)
             throw;
     }
-    if (!answer || !self)
+    if (!answer || !self || signedOutSince())
         co_return;
 
     std::vector<std::shared_ptr<CadroScan>> scans;
@@ -246,9 +256,10 @@ Engine::Task<void> ScanLibraryGalleryController::RefreshScanData() {
         const std::vector<std::string> addresses = thumbnails.Result().value_or(std::vector<std::string>{});
 
         for (std::size_t i = 0; i < scans.size(); ++i) {
-            auto* library = self.Get();
-            if (!library)
+            // Checked again after each wait: a logout while a row's thumbnail loads clears the rows too.
+            if (signedOutSince())
                 co_return;
+            auto* library = self.Get();
             const CadroScan& scan = *scans[i];
             if (scan.FileMeta != "vxl")
                 continue;

@@ -107,6 +107,9 @@ private:
     std::vector<std::string> _importedRecentScans;
 
     Engine::RoutineHandle refreshLoop_;
+    // Counts logouts, so that a refresh asked for before one drops its answer instead of listing the
+    // signed-out account's scans again.
+    std::uint64_t logouts_ = 0;
     // Listener tokens, in the order they were added.
     Engine::ListenerToken loggedInListener_, pageListener_, loadedListener_, progressListener_,
         logoutListener_, activeListener_;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/MainPageController.h"
 #include "app/ViewerSetup.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/math/Color.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextAnchor.h"
@@ -141,6 +143,19 @@ constexpr int kBarLabelSize = 20;
 void ViewerPageLayout::OnLateUpdate() {
     if (!area || !mainView)
         return;
+    // While another page is shown this one lies off the screen: its four views would draw pictures that no
+    // one sees, every frame of the other page (a caret's blink, a download's progress).
+    const auto corners = RectOf(area).GetWorldCorners();
+    const Vector2 screen = Engine::Canvas::screenSize();
+    const bool onScreen =
+        corners[2].x > 0 && corners[2].y > 0 && corners[0].x < screen.x && corners[0].y < screen.y;
+    std::vector<Engine::Handle<Engine::Camera>> cameras{viewer.viewCamera};
+    for (const ViewerScene::Slice& slice : viewer.slices)
+        cameras.push_back(slice.camera);
+    for (const Engine::Handle<Engine::Camera>& camera : cameras) {
+        if (camera && camera->isEnabled() != onScreen)
+            camera->SetEnabled(onScreen);
+    }
     const Engine::Rect box = RectOf(area).rect();
     const float w = box.width;
     const float h = box.height;

@@ -2,12 +2,17 @@
 // text labels (10 rows, each 10 plain images then 10 labels of one size), drawn into the screen target and
 // waited for (glFinish), with batching on and off.
 //
+// BM_CanvasOverFloor takes the two in turns within one run (a clear and finish, then a canvas pass and
+// finish, each round), so that a shared machine's load weighs on both alike: "ratio" is the pass's time over
+// the floor's, the goal at most 2.
+//
 // "draws" is the pass's draw calls per frame, "runs" its runs of consecutive graphics that share a texture,
 // material and stencil state (what batching can merge at best). Goals on llvmpipe: at most 4 ms a frame,
 // and with batching at most one draw per run.
 #include <GLES3/gl32.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -83,6 +88,15 @@ void CanvasFrame(benchmark::State& state, bool batching) {
     (void)bench;
 }
 
+void ClearAndFinish() {
+    const std::shared_ptr<RenderTexture> screen = Graphics::ScreenTarget();
+    screen->BindAsTarget();
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glFinish();
+}
+
 // The floor: clearing the screen target and waiting for it, what any frame of llvmpipe costs at this size.
 void BM_ClearOnly(benchmark::State& state) {
     if (!GraphicsContext::Available()) {
@@ -91,14 +105,36 @@ void BM_ClearOnly(benchmark::State& state) {
     }
     Dispatcher::BindMainThread();
     Graphics::SetScreenSize(kWidth, kHeight);
-    const std::shared_ptr<RenderTexture> screen = Graphics::ScreenTarget();
-    for (auto _ : state) {
-        screen->BindAsTarget();
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glFinish();
+    for (auto _ : state)
+        ClearAndFinish();
+}
+
+void BM_CanvasOverFloor(benchmark::State& state) {
+    if (!GraphicsContext::Available()) {
+        state.SkipWithError(GraphicsContext::FailureReason().c_str());
+        return;
     }
+    static BenchScene* bench = new BenchScene();
+    CanvasRenderer::SetBatching(true);
+    CanvasRenderer::RenderAll();
+    glFinish();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration floor{}, pass{};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        ClearAndFinish();
+        const Clock::time_point t1 = Clock::now();
+        CanvasRenderer::RenderAll();
+        glFinish();
+        const Clock::time_point t2 = Clock::now();
+        floor += t1 - t0;
+        pass += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = std::chrono::duration<double, std::milli>(floor).count() / n;
+    state.counters["pass_ms"] = std::chrono::duration<double, std::milli>(pass).count() / n;
+    state.counters["ratio"] = std::chrono::duration<double>(pass) / std::chrono::duration<double>(floor);
+    (void)bench;
 }
 
 void BM_CanvasFrameBatched(benchmark::State& state) {
@@ -111,5 +147,6 @@ void BM_CanvasFrameUnbatched(benchmark::State& state) {
 BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_CanvasFrameBatched)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CanvasFrameUnbatched)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CanvasOverFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

@@ -45,16 +45,28 @@ const char* const kFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D _MainTex;
 uniform vec4 _TextureSampleAdd;
-uniform float _AlphaClip;
 in vec2 uv;
 in vec4 tint;
 out vec4 color;
 void main() {
+#ifdef UI_PLAIN
+    color = tint;
+#else
     color = (texture(_MainTex, uv) + _TextureSampleAdd) * tint;
-    if (_AlphaClip > 0.5 && color.a < 0.001)
+#endif
+#ifdef UI_ALPHA_CLIP
+    if (color.a < 0.001)
         discard;
+#endif
 }
 )";
+
+// The variant for graphics without a texture: the same colour as sampling plain white, without the fetch
+// that costs a software rasteriser most of a fragment.
+const char* const kPlainKeyword = "UI_PLAIN";
+// Masks drop what they do not cover; a variant of its own, since a program that can discard loses the
+// software rasteriser's faster paths for every other graphic.
+const char* const kAlphaClipKeyword = "UI_ALPHA_CLIP";
 
 enum class StencilOp { Keep, Increment, Decrement };
 
@@ -69,13 +81,15 @@ struct Item {
     StencilOp stencilOp = StencilOp::Keep;
     bool colorWrite = true;
     bool alphaClip = false;
+    // Fully opaque plain colour: drawn without blending, which saves reading the target.
+    bool opaque = false;
     std::uint32_t firstIndex = 0;
     std::uint32_t indexCount = 0;
 
     bool SameState(const Item& o) const {
         return texture == o.texture && material == o.material && coverage == o.coverage &&
                stencilFunc == o.stencilFunc && stencilRef == o.stencilRef && stencilOp == o.stencilOp &&
-               colorWrite == o.colorWrite && alphaClip == o.alphaClip;
+               colorWrite == o.colorWrite && alphaClip == o.alphaClip && opaque == o.opaque;
     }
 };
 
@@ -214,10 +228,13 @@ private:
             return false;
         const Matrix4x4 m = t.localToWorldMatrix();
         const auto base = static_cast<std::uint32_t>(vertices.size());
+        bool opaque = true;
         for (const UIVertex& v : mesh_.vertices) {
             const Vector3 p = m.MultiplyPoint3x4(v.position);
-            vertices.push_back(Vertex{
-                {p.x, p.y, p.z}, {v.uv.x, v.uv.y}, {v.color.r, v.color.g, v.color.b, v.color.a * alpha}});
+            const float a = v.color.a * alpha;
+            opaque = opaque && a >= 1.0f;
+            vertices.push_back(
+                Vertex{{p.x, p.y, p.z}, {v.uv.x, v.uv.y}, {v.color.r, v.color.g, v.color.b, a}});
         }
         item.firstIndex = static_cast<std::uint32_t>(indices.size());
         item.indexCount = static_cast<std::uint32_t>(mesh_.indices.size());
@@ -225,6 +242,7 @@ private:
             indices.push_back(base + i);
         item.texture = graphic.mainTexture();
         item.coverage = graphic.mainTextureIsCoverage();
+        item.opaque = opaque && !item.texture && !item.material;
         ++graphics;
         return true;
     }
@@ -288,9 +306,12 @@ void Draw(const Item& batch, const DrawParameters& parameters) {
     const std::shared_ptr<Shader> shader =
         source->shader() ? source->shader() : CanvasRenderer::DefaultShader();
     Material material = *source;
+    if (!batch.texture && !batch.material)
+        material.EnableKeyword(kPlainKeyword);
     material.SetMainTexture(batch.texture);
     material.SetVector("_TextureSampleAdd", batch.coverage ? Vector4(1, 1, 1, 0) : Vector4(0, 0, 0, 0));
-    material.SetFloat("_AlphaClip", batch.alphaClip ? 1.0f : 0.0f);
+    if (batch.alphaClip)
+        material.EnableKeyword(kAlphaClipKeyword);
     if (!shader->Use(0, material, parameters))
         return;
     // A test that always passes and writes nothing still costs llvmpipe a depth fetch per fragment.
@@ -298,7 +319,9 @@ void Draw(const Item& batch, const DrawParameters& parameters) {
     if (state.depthTest == CompareFunction::Always && !state.depthWrite)
         glDisable(GL_DEPTH_TEST);
     // The coverage of what is drawn builds up in the target's alpha, so a read-back canvas composes.
-    if (state.blend)
+    if (batch.opaque)
+        glDisable(GL_BLEND);
+    else if (state.blend)
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (batch.stencilFunc != 0) {
         glEnable(GL_STENCIL_TEST);
@@ -407,7 +430,8 @@ std::shared_ptr<Shader> CanvasRenderer::DefaultShader() {
                                                .vertex = kVertex,
                                                .fragment = kFragment,
                                                .tags = {{"RenderType", "Transparent"}},
-                                               .state = state});
+                                               .state = state,
+                                               .keywords = {kPlainKeyword, kAlphaClipKeyword}});
     }
     return shader;
 }

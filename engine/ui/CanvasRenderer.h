@@ -47,9 +47,9 @@ public:
     static const Stats& lastStats();
 
     // "UI/Default": what graphics without a material of their own are drawn with. Vertex inputs `_Vertex`,
-    // `_UV`, `_Color`; uniforms `_MainTex`, `_TextureSampleAdd` (added to the texel: (1, 1, 1, 0) for a
-    // coverage texture) and `_AlphaClip` (1 while a mask's shape is drawn: transparent pixels are not part
-    // of it).
+    // `_UV`, `_Color`; uniforms `_MainTex` and `_TextureSampleAdd` (added to the texel: (1, 1, 1, 0) for a
+    // coverage texture); keywords UI_PLAIN (no texture: the vertex colour alone) and UI_ALPHA_CLIP (a
+    // mask's shape: transparent pixels are not part of it). Opaque plain graphics are drawn unblended.
     static std::shared_ptr<Shader> DefaultShader();
 };
 

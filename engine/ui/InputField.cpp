@@ -330,8 +330,12 @@ Routine InputField::Blink() {
 }
 
 bool InputField::Type(std::string_view text) {
-    if (!focused_)
+    if (!focused_) {
         Click();
+        // The tap lands at the field's centre; the programmatic user types on after the text.
+        if (focused_)
+            SetCaretPosition(static_cast<int>(Decode(text_).size()));
+    }
     if (!focused_)
         return false;
     for (char32_t c : Decode(text))

@@ -18,8 +18,8 @@
 // `interactable` off ends editing.
 //
 // `Type(text)` is the programmatic user: it taps the field (through the event system, like a touch) unless it
-// is already focused, then feeds each character through the keystroke path ('\b' erases, '\n' submits);
-// `Submit()` presses Return, `EndEdit()` drops the selection.
+// is already focused (the caret then at the text's end), then feeds each character through the keystroke
+// path ('\b' erases, '\n' submits); `Submit()` presses Return, `EndEdit()` drops the selection.
 //
 // When enabled with a text label (or given one while enabled), the field makes its caret, a graphic object
 // placed first under the label's parent (`caretGraphic`) over the label's rectangle; it draws a thin bar in

@@ -59,6 +59,8 @@ public:
     // Asks the loop to end after the current frame (as closing the window does).
     void RequestClose() { closeRequested_ = true; }
     bool closeRequested() const { return closeRequested_; }
+    // Takes back a close asked for, so that the loop can run again (tools that run it in spells).
+    void CancelClose() { closeRequested_ = false; }
 
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }

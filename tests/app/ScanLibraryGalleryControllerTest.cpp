@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,51 @@ TEST_F(ScanLibraryGalleryControllerTest, LogoutDuringADownloadDeletesItsDataBefo
     StepFrames(1);
     EXPECT_EQ(page_.layout->scanLibraryContent->childCount(), 0);
     EXPECT_FALSE(ScanItem::DownloadingItem());
+}
+
+// A refresh in flight when the user logs out, held at its list or at a row's thumbnail: what it gets after
+// the logout lists nothing for the signed-out account.
+TEST_F(ScanLibraryGalleryControllerTest, ARefreshAnsweredAfterALogoutAddsNoRow) {
+    struct Held {
+        const char* method;
+        const char* path;
+    };
+    for (const Held held : {Held{"GET", "/api/Cadro/V2/Simple"}, Held{"GET", "/thumbs/a"}}) {
+        SCOPED_TRACE(held.path);
+        Engine::Log::Capture log;
+        List({{"a"}, {"b"}});
+        server_.On("GET", "/thumbs/a", Answer::Text(404, ""));
+        SignInToLibrary();
+        ASSERT_EQ(RowIds().size(), 2u);
+        const std::size_t before = RequestsTo(held.path).size();
+        // The next request on the held route waits for the logout.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        const Answer answer = std::string(held.path) == "/thumbs/a"
+                                  ? Answer::Text(404, "")
+                                  : Answer::Json(200, R"({"Items":[{"Id":"a","FileName":"a.vxl","Status":)"
+                                                      R"("UPLOADED","FileMeta":"vxl","CreatedAt":)"
+                                                      R"("2024-04-01T10:00:00Z","Size":2048}]})");
+        server_.On(held.method, held.path, [released, answer](const Tavrisk::Support::Request&) {
+            released.wait();
+            return answer;
+        });
+        StepFrames(61, 1.0);
+        ASSERT_TRUE(StepUntilRequests(held.path, before + 1));
+
+        Tavrisk::LoginEvents::OnLogout().Invoke();
+        ASSERT_TRUE(StepUntilReal([&] { return LoadingWindows() == 0; }));
+        ASSERT_TRUE(RowIds().empty());
+        release.set_value();
+        const auto dropped = [&] {
+            const auto lines = log.Lines();
+            return std::find(lines.begin(), lines.end(),
+                             "Scan list answer dropped: signed out since it was asked for") != lines.end();
+        };
+        ASSERT_TRUE(StepUntilReal([&] { return dropped() || !RowIds().empty(); }));
+        StepFrames(2);
+        EXPECT_TRUE(RowIds().empty());
+    }
 }
 
 }  // namespace

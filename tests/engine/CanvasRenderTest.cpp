@@ -5,6 +5,7 @@
 
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Material.h"
+#include "engine/graphics/Texture2D.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/EventSystem.h"
@@ -171,6 +172,31 @@ TEST_F(CanvasPicture, ColourGraphicAlphaAndGroupAlphaMultiply) {
     DrawCanvases();
     // A fully transparent graphic is left out.
     EXPECT_EQ(CanvasRenderer::lastStats().graphics, 1);
+}
+
+// Plain colours take a program without a texture and, when opaque, no blending: over a red base each must
+// come out as blending it would give, the textured image beside them as well.
+TEST_F(CanvasPicture, PlainOpaqueAndTexturedGraphicsComposeAlike) {
+    TAVRISK_REQUIRE_GL();
+    Box("Base", Rect(0, 0, 64, 64), Color::red);
+    Box("Translucent", Rect(0, 0, 16, 64), Color(0.0f, 0.0f, 1.0f, 0.5f));
+    Box("Opaque", Rect(16, 0, 16, 64), Color::green);
+    Handle<SceneObject> group = MakeRect("Group", Vector2(32, 0), Vector2(16, 64));
+    group->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    Box("Faded", Rect(0, 0, 16, 64), Color::green, group);
+    auto white = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            white->SetPixel(x, y, Color::white);
+    white->Apply();
+    Handle<RawImage> raw = MakeRect("Textured", Vector2(48, 0), Vector2(16, 64))->AddComponent<RawImage>();
+    raw->SetTexture(white);
+    raw->SetColor(Color(0.0f, 0.0f, 1.0f, 0.5f));
+    const auto picture = DrawCanvases();
+    EXPECT_COLOR_NEAR(picture->GetPixel(8, 32), Color(0.5f, 0.0f, 0.5f, 1.0f));
+    EXPECT_COLOR_NEAR(picture->GetPixel(24, 32), Color::green);
+    EXPECT_COLOR_NEAR(picture->GetPixel(40, 32), Color(0.5f, 0.5f, 0.0f, 1.0f));
+    EXPECT_COLOR_NEAR(picture->GetPixel(56, 32), Color(0.5f, 0.0f, 0.5f, 1.0f));
 }
 
 TEST_F(CanvasPicture, ARawImageShowsACamerasPicture) {

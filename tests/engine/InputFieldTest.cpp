@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,15 @@ TEST_F(InputFieldTest, KeysEditAndMoveAtTheCaret) {
     EXPECT_EQ(changes.back(), "b") << "each edit is told";
 }
 
+// The programmatic user's tap lands at the field's centre, inside a long text; its typing still goes on after
+// the text, as it always has.
+TEST_F(InputFieldTest, TypeGoesOnAfterALongText) {
+    const std::string text = "a long prefilled text that reaches past the middle";
+    field->SetText(text);
+    ASSERT_TRUE(field->Type("!"));
+    EXPECT_EQ(field->text(), text + "!");
+}
+
 // A click puts the caret between the two characters nearest to it, in a masked field too, and typing goes in
 // there.
 TEST_F(InputFieldTest, AClickPutsTheCaretWhereItLands) {
@@ -350,9 +360,16 @@ TEST_F(InputFieldTest, TheCaretIsAThinBarAtItsPlaceThatBlinksWhileFocused) {
     EXPECT_TRUE(field->caretShown()) << "an edit shows the caret at once";
     EXPECT_NEAR(caret().centreX(), 100 + label->usedFont()->AdvanceWidth("ax", label->fontSize()) + 1, 1.5f);
 
+    // While focused the blink wakes a sleeping loop only at its next turn, not every frame.
+    const std::optional<double> wake = scene().NextRoutineStep();
+    ASSERT_TRUE(wake);
+    EXPECT_GT(*wake, clock().Now());
+    EXPECT_LE(*wake, clock().Now() + InputField::kBlinkHalfPeriod + 1e-9);
+
     field->EndEdit();
     StepFrames(3 * framesPerHalf);
     EXPECT_TRUE(caret().empty()) << "no caret without focus";
+    EXPECT_FALSE(scene().NextRoutineStep()) << "nothing left to wake the loop for";
 }
 
 }  // namespace
