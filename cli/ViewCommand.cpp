@@ -267,7 +267,6 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
         clock->Advance(1.0 / 60.0);
         scene.RunFrame();
     }
-    Engine::CanvasRenderer::Attach(scene);
     VolumeFileLoader::LoadingProgressChanged().RemoveListener(listening);
     if (!VolumeComponent::active()) {
         if (!failed)
@@ -297,10 +296,11 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
     if (controls.root)
         if (auto canvas = controls.root->transform().parent()->sceneObject().GetComponent<Engine::Canvas>())
             canvas->SetEnabled(false);
-    // The views are drawn once, in this last frame: what the frames before it moved is in place, and a
-    // picture drawn in one of them would be drawn again.
+    // The views and the crosses over them are drawn once, in this last frame: what the frames before it
+    // moved is in place, and a picture drawn in one of them would be drawn again.
     scene.SetPhaseHook(Engine::FramePhase::Render, Engine::kCameraHookOrder,
                        [&scene] { Engine::Camera::RenderAll(scene); });
+    Engine::CanvasRenderer::Attach(scene);
     scene.RunFrame();
     return true;
 }

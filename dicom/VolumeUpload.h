@@ -1,11 +1,11 @@
 // VolumeUpload: the colour buffers of the DICOM and image-stack readers, and their upload into a 3D texture
 // of any volume texture format.
 //
-// Two buffers: 8-bit colours (r, g, b, a per voxel) for 8-bit and colour data, and one float per voxel for
-// 16- and 32-bit grey data, whose colour is (v, 0, 0, v) once normalised: the other channels of such a
-// colour are fixed, so they are not stored. The upload writes each voxel in the texture format's layout, a
-// piece at a time straight into the device's storage, so the volume is not held twice in memory.
-// Main thread only (the texture is the engine's).
+// Buffers: 8-bit colours (r, g, b, a per voxel) for 8-bit and colour data, and one float per voxel for 16-
+// and 32-bit grey data, whose colour is (v, 0, 0, v) once normalised: the other channels of such a colour
+// are fixed, so they are not stored; or 16-bit samples as the file stores them, read as values on the way.
+// The upload writes each voxel in the texture format's layout, a piece at a time straight into the device's
+// storage, so the volume is not held twice in memory. Main thread only (the texture is the engine's).
 #pragma once
 
 #include <cstdint>

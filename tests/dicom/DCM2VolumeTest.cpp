@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -198,19 +199,24 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
         const char* name;
         int bits;
         int representation;
-        std::vector<int> values;  // of slice k: values + 1000 k (so the range spans the series)
+        std::vector<int> values;  // repeated over a slice, + 1000 k in slice k (the range spans the series)
         bool slopePerSlice = false;
+        int columns = 4;  // of two rows
     };
-    const Case cases[] = {{"signed 16-bit", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}},
-                          {"unsigned 16-bit", 16, 0, {0, 65535 - 3000, 1, 2, 3, 4, 5, 6}},
-                          {"flat 16-bit", 16, 1, {}},
-                          {"16-bit, a slope a slice", 16, 1, {-5, 300, 0, 1, 2, 3, 4, 5}, true},
-                          {"32-bit", 32, 0, {1, 70000, 3, 4, 5, 6, 7, 8}},
-                          {"8-bit", 8, 0, {0, 255, 1, 2, 3, 4, 5, 6}}};
+    const Case cases[] = {
+        {"signed 16-bit", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}},
+        {"unsigned 16-bit", 16, 0, {0, 65535 - 3000, 1, 2, 3, 4, 5, 6}},
+        {"flat 16-bit", 16, 1, {}},
+        {"16-bit, a slope a slice", 16, 1, {-5, 300, 0, 1, 2, 3, 4, 5}, true},
+        {"32-bit", 32, 0, {1, 70000, 3, 4, 5, 6, 7, 8}},
+        {"8-bit", 8, 0, {0, 255, 1, 2, 3, 4, 5, 6}},
+        // The upload converts in chunks of a few thousand values: boundaries inside slices.
+        {"16-bit, slices wider than a chunk", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}, false, 2000}};
     for (const Case& c : cases) {
         const fs::path series = folder / c.name;
         fs::create_directories(series);
         const int slices = 4;
+        std::vector<std::int64_t> written;  // every value, in the volume's order
         for (int k = 0; k < slices; ++k) {
             SliceFile s;
             s.bitsAllocated = s.bitsStored = c.bits;
@@ -218,9 +224,12 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
             if (c.slopePerSlice)
                 s.slope = std::to_string(k + 1);
             s.instanceNumber = std::to_string(k + 1);
+            s.columns = c.columns;
             const int step = c.values.empty() ? 0 : (c.bits == 8 ? 0 : 1000 * k);
-            for (std::size_t i = 0; i < 8; ++i) {
-                const std::int64_t v = (c.values.empty() ? 77 : c.values[i]) + step;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(2 * c.columns); ++i) {
+                const std::int64_t v =
+                    (c.values.empty() ? 77 : c.values[i % 8] + static_cast<int>(i / 8 % 13)) + step;
+                written.push_back(v);
                 for (int b = 0; b < c.bits / 8; ++b)
                     s.pixels.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
             }
@@ -245,10 +254,13 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
         EXPECT_FLOAT_EQ(budgeted.progress.back(), 1.0f) << c.name;
         const std::vector<Engine::Color> got = reader.volume.texture->GetPixels();
         ASSERT_EQ(got.size(), expected.size()) << c.name;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].r, expected[i].r) << c.name << " texel " << i;
-            EXPECT_EQ(got[i].a, expected[i].a) << c.name << " texel " << i;
-        }
+        std::size_t differing = 0, first = 0;
+        for (std::size_t i = got.size(); i-- > 0;)
+            if (got[i].r != expected[i].r || got[i].a != expected[i].a) {
+                ++differing;
+                first = i;
+            }
+        EXPECT_EQ(differing, 0u) << c.name << ", first at texel " << first;
         // And it is the volume, not two alike empty ones (8-bit values are read from alpha).
         const auto value = [&c](const Engine::Color& texel) { return c.bits == 8 ? texel.a : texel.r; };
         if (c.values.empty())
@@ -256,6 +268,13 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
                 EXPECT_EQ(value(texel), 0.0f) << c.name;
         else
             EXPECT_GT(value(got.back()), value(got.front())) << c.name;
+        if (c.columns > 4) {
+            // Both loads share the chunked conversion: the last texel is checked against its own value too.
+            const auto [low, high] = std::minmax_element(written.begin(), written.end());
+            EXPECT_NEAR(got.back().r,
+                        static_cast<double>(written.back() - *low) / static_cast<double>(*high - *low), 1e-3)
+                << c.name;
+        }
         EXPECT_EQ(reader.dcmInfo.smallestImagePixelValue, pacedInfo.smallestImagePixelValue) << c.name;
         EXPECT_EQ(reader.dcmInfo.largestImagePixelValue, pacedInfo.largestImagePixelValue) << c.name;
     }
