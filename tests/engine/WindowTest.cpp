@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/async/Dispatcher.h"
+#include "engine/core/Clock.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/input/Input.h"
@@ -161,6 +163,19 @@ TEST_F(WindowTest, TheSampleOpensTakesAClickAndTypedTextAndShowsItsFrame) {
         return spread > 200.0f;
     }));
     EXPECT_TRUE(FramesUntil(*window, [] { return Input::touchCount() == 0; }));
+
+    // Left alone, the window's own loop sleeps with nothing due; work that a worker posts wakes it (here,
+    // work that closes the window, so a loop that missed it would never end). The loop keeps real time, so
+    // the worker waits real time for it to fall asleep.
+    Clock::Install(nullptr);
+    std::thread worker([&window] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Dispatcher::PostToMainQuietly([&window] { window->RequestClose(); });
+    });
+    window->Run(scene());
+    worker.join();
+    EXPECT_TRUE(window->closeRequested());
+    window->CancelClose();
 
     // Asked to quit by the system (SIGTERM, which SDL turns into its quit event), the loop ends.
     raise(SIGTERM);
