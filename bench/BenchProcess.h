@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,13 @@ inline Run Finish(pid_t pid, std::chrono::steady_clock::time_point start) {
     const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return {seconds, static_cast<double>(usage.ru_maxrss) * 1024.0 / kMiB,
             cpu(usage.ru_utime) + cpu(usage.ru_stime)};
+}
+
+// The median of a run's figures: what interleaved rounds on a shared machine are compared by.
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Runs `work` in a forked child.

@@ -1,14 +1,15 @@
 // Downloading a scan package of 200 MB from the service stand-in on 127.0.0.1, with progress, beside its
 // floor measured in the same run: `curl -s -o` of the same address. Into a null sink (/dev/null) the
-// figures are the transport's own: time and CPU against curl's; into a file they add the writes. A 20 MB
-// package is fetched into a file too, to show that the peak memory of a download does not grow with the
-// package.
+// figures are the transport's own: time and CPU against curl's, in rounds that take turns with curl (the
+// machine may be shared; a ratio of medians of interleaved runs stands, absolute times do not); into a file
+// they add the writes. A 20 MB package is fetched into a file too, to show that the peak memory of a download
+// does not grow with the package.
 //
 // The stand-in runs in a child process of its own (it holds the bodies in memory); each measured download
 // runs in a fresh child too, so that its peak resident memory and CPU time (from wait4) are its own. The
 // main thread runs the app's frame loop shape: it sleeps until the dispatcher has work or a frame (60 Hz) is
 // due, instead of polling.
-// Goals, into the null sink: at least curl's throughput with at most 1.2 times its CPU; a peak that stays
+// Goals, into the null sink: at least curl's throughput with at most 1.1 times its CPU; a peak that stays
 // flat from 20 MB to 200 MB.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -49,6 +50,7 @@ constexpr std::size_t kSmall = 20'000'000;
 
 using Bench::InChild;
 using Bench::kMiB;
+using Bench::Median;
 using Bench::Run;
 using Bench::Tool;
 
@@ -124,10 +126,6 @@ void Ours(const std::string& url, const fs::path& file) {
     }
 }
 
-// Curl's figures into the null sink, set by its run before ours.
-double gCurlSeconds = 0;
-double gCurlCpu = 0;
-
 void Count(benchmark::State& state, std::size_t bytes, double seconds, double cpu, double peakMiB) {
     const auto runs = static_cast<double>(state.iterations());
     state.counters["MiB_per_s"] = static_cast<double>(bytes) * runs / kMiB / seconds;
@@ -164,10 +162,6 @@ void BM_CurlTo(benchmark::State& state) {
     }
     Check(state, file, bytes);
     Count(state, bytes, seconds, cpu, peak);
-    if (state.range(0) == 200 && state.range(1) == 0) {
-        gCurlSeconds = seconds;
-        gCurlCpu = cpu;
-    }
 }
 
 void BM_DownloadDataAsyncTo(benchmark::State& state) {
@@ -185,23 +179,47 @@ void BM_DownloadDataAsyncTo(benchmark::State& state) {
     }
     Check(state, file, bytes);
     Count(state, bytes, seconds, cpu, peak);
-    if (state.range(0) == 200 && state.range(1) == 0 && gCurlSeconds > 0) {
-        state.counters["speed_per_curl"] = gCurlSeconds / seconds;
-        state.counters["cpu_per_curl"] = cpu / gCurlCpu;
+}
+
+// The 200 MB package into the null sink, ours and curl's in turns (each goes first in every other round).
+void BM_NullSinkAgainstCurl(benchmark::State& state) {
+    const Server& server = TheServer();
+    const std::string url = server.base + "/package-200";
+    const auto rounds = static_cast<int>(state.range(0));
+    std::vector<double> ourSeconds, ourCpu, curlSeconds, curlCpu;
+    double peak = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn == 0) == (round % 2 == 0)) {
+                    const Run run = InChild([&] { Ours(url, "/dev/null"); });
+                    ourSeconds.push_back(run.seconds);
+                    ourCpu.push_back(run.cpuSeconds);
+                    peak = std::max(peak, run.peakMiB);
+                } else {
+                    const Run run = Tool({"curl", "-s", "-f", "-o", "/dev/null", url});
+                    curlSeconds.push_back(run.seconds);
+                    curlCpu.push_back(run.cpuSeconds);
+                }
+            }
+        }
+        state.SetIterationTime(Median(ourSeconds));
     }
+    state.counters["ours_MiB_per_s"] = static_cast<double>(kLarge) / kMiB / Median(ourSeconds);
+    state.counters["curl_MiB_per_s"] = static_cast<double>(kLarge) / kMiB / Median(curlSeconds);
+    state.counters["ours_cpu_ms"] = Median(ourCpu) * 1000;
+    state.counters["curl_cpu_ms"] = Median(curlCpu) * 1000;
+    state.counters["speed_per_curl"] = Median(curlSeconds) / Median(ourSeconds);
+    state.counters["cpu_per_curl"] = Median(ourCpu) / Median(curlCpu);
+    state.counters["peak_MiB"] = peak;
 }
 
-// The three downloads of each side, five runs each.
+// The downloads into a file of each side, five runs each.
 void Downloads(benchmark::internal::Benchmark* bench) {
-    bench->Args({200, 0})
-        ->Args({200, 1})
-        ->Args({20, 1})
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+    bench->Args({200, 1})->Args({20, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
-// Curl first: its null-sink figures are the floor of ours.
+BENCHMARK(BM_NullSinkAgainstCurl)->Arg(9)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurlTo)->Apply(Downloads);
 BENCHMARK(BM_DownloadDataAsyncTo)->Apply(Downloads);
 

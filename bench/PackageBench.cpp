@@ -6,13 +6,15 @@
 // Each run happens in a child process, so that its peak resident memory (ru_maxrss from wait4: for the
 // pipeline, its largest process) is its own: ours both forked from the bench and as a process of its own
 // (this program run again with "--unpack", as the app's worker would start from nothing); the parent has
-// released the phantoms before the first child starts. Goals: at most half the floor's time, and a peak of
-// at most 32 MiB whatever the package's size.
+// released the phantoms before the first child starts. The three take turns in rounds, so that a shared
+// machine's load falls on each alike. Goals: at most half the floor's time as a process of its own, and a
+// peak of at most 32 MiB whatever the package's size.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +69,7 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
 
 using Bench::InChild;
 using Bench::kMiB;
+using Bench::Median;
 using Bench::Run;
 using Bench::Tool;
 
@@ -141,8 +144,6 @@ const Fixture& TheFixture(Kind kind) {
     return bsdtar;
 }
 
-double gFloorSeconds[2] = {0, 0};
-
 void Report(benchmark::State& state, const Fixture& f, double peakMiB) {
     state.counters["peak_MiB"] = peakMiB;
     state.counters["package_MiB"] = f.packageMiB;
@@ -150,78 +151,66 @@ void Report(benchmark::State& state, const Fixture& f, double peakMiB) {
     state.counters["budget_MiB"] = 32.0;
 }
 
-// ---- The floor: openssl enc -d | bsdtar -xf - ----
-
-void BM_OpensslPipedToBsdtar(benchmark::State& state) {
+// The three ways of one package, in rounds that take turns (each way goes first in one round of three): the
+// floor, `openssl enc -d | bsdtar -xf -`; ours forked from the bench; ours as a process of its own. The
+// machine may be shared: the ratios of the medians stand, absolute times do not.
+void BM_AgainstThePipe(benchmark::State& state) {
     const auto kind = static_cast<Kind>(state.range(0));
+    const auto rounds = static_cast<int>(state.range(1));
     const Fixture& f = TheFixture(kind);
-    const fs::path target = f.folder / "tools";
-    double peak = 0, seconds = 0;
+    const fs::path tools = f.folder / "tools";
+    const fs::path ours = f.folder / "ours";
+    std::vector<double> seconds[3];
+    double peak[3] = {0, 0, 0};
+    const auto once = [&](int way) {
+        Run run{};
+        if (way == 0) {
+            fs::remove_all(tools);
+            fs::create_directories(tools);
+            const std::string pipeline = "openssl enc -d -aes-256-cbc -K " + f.keyHex + " -iv " + f.ivHex +
+                                         " -in '" + f.package.string() + "' | bsdtar -xf - -C '" +
+                                         tools.string() + "'";
+            run = Tool({"sh", "-c", pipeline});
+        } else {
+            fs::remove_all(ours);
+            run = way == 2
+                      ? Tool({"/proc/self/exe", "--unpack", f.package.string(), f.key, f.iv, ours.string()})
+                      : InChild([&] {
+                            Tavrisk::Api::Compression::DecryptDecompressFolder(f.package, f.key, f.iv, ours);
+                        });
+        }
+        const fs::path unpacked = (way == 0 ? tools : ours) / "scan.vxl";
+        if (fs::file_size(unpacked) != f.scanBytes) {
+            throw std::runtime_error("an unpacked scan has the wrong size");
+        }
+        seconds[way].push_back(run.seconds);
+        peak[way] = std::max(peak[way], run.peakMiB);
+    };
     for (auto _ : state) {
-        fs::remove_all(target);
-        fs::create_directories(target);
-        const std::string pipeline = "openssl enc -d -aes-256-cbc -K " + f.keyHex + " -iv " + f.ivHex +
-                                     " -in '" + f.package.string() + "' | bsdtar -xf - -C '" +
-                                     target.string() + "'";
-        const Run run = Tool({"sh", "-c", pipeline});
-        state.SetIterationTime(run.seconds);
-        seconds += run.seconds;
-        peak = std::max(peak, run.peakMiB);
+        for (int round = 0; round < rounds; ++round) {
+            for (int turn = 0; turn < 3; ++turn) {
+                once((turn + round) % 3);
+            }
+        }
+        state.SetIterationTime(Median(seconds[2]));
     }
-    if (fs::file_size(target / "scan.vxl") != f.scanBytes) {
-        state.SkipWithError("the tools unpacked the wrong size");
-    }
-    fs::remove_all(target);
-    gFloorSeconds[state.range(0)] = seconds / static_cast<double>(state.iterations());
-    Report(state, f, peak);
+    fs::remove_all(tools);
+    fs::remove_all(ours);
+    Report(state, f, peak[2]);
+    state.counters["floor_ms"] = Median(seconds[0]) * 1000;
+    state.counters["forked_ms"] = Median(seconds[1]) * 1000;
+    state.counters["own_process_ms"] = Median(seconds[2]) * 1000;
+    state.counters["forked_per_floor"] = Median(seconds[1]) / Median(seconds[0]);
+    state.counters["own_process_per_floor"] = Median(seconds[2]) / Median(seconds[0]);
+    state.counters["forked_peak_MiB"] = peak[1];
+    state.counters["floor_peak_MiB"] = peak[0];
 }
 
-// ---- Ours: Compression::DecryptDecompressFolder, forked (range 1 = 0) or as a process of its own (1) ----
-
-void BM_DecryptDecompressFolder(benchmark::State& state) {
-    const auto kind = static_cast<Kind>(state.range(0));
-    const bool ownProcess = state.range(1) == 1;
-    const Fixture& f = TheFixture(kind);
-    const fs::path target = f.folder / "ours";
-    double peak = 0, seconds = 0;
-    for (auto _ : state) {
-        fs::remove_all(target);
-        const Run run =
-            ownProcess
-                ? Tool({"/proc/self/exe", "--unpack", f.package.string(), f.key, f.iv, target.string()})
-                : InChild([&] {
-                      Tavrisk::Api::Compression::DecryptDecompressFolder(f.package, f.key, f.iv, target);
-                  });
-        state.SetIterationTime(run.seconds);
-        seconds += run.seconds;
-        peak = std::max(peak, run.peakMiB);
-    }
-    if (fs::file_size(target / "scan.vxl") != f.scanBytes) {
-        state.SkipWithError("the unpacked scan has the wrong size");
-    }
-    fs::remove_all(target);
-    Report(state, f, peak);
-    if (gFloorSeconds[state.range(0)] > 0) {
-        state.counters["floor_ms"] = gFloorSeconds[state.range(0)] * 1000;
-        state.counters["time_per_floor"] =
-            seconds / static_cast<double>(state.iterations()) / gFloorSeconds[state.range(0)];
-    }
-}
-
-// Each package's floor first, then ours beside it, in one run.
-BENCHMARK(BM_OpensslPipedToBsdtar)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DecryptDecompressFolder)
-    ->Args({0, 0})
-    ->Args({0, 1})
+BENCHMARK(BM_AgainstThePipe)
+    ->Args({0, 6})
+    ->Args({1, 3})
+    ->Iterations(1)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_OpensslPipedToBsdtar)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DecryptDecompressFolder)
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

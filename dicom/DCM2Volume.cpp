@@ -196,15 +196,18 @@ public:
         }
 
         try {
-            // 16-bit samples that no slice rescales of its own are kept as stored until the upload spreads
-            // them: half the memory of floats.
-            stored16_ = spreadOnUpload_ &&
-                        (info_.format == F::DICOM_TYPE_INT16 || info_.format == F::DICOM_TYPE_UINT16) &&
-                        std::all_of(rescales_.begin(), rescales_.end(),
-                                    [](const Rescale& r) { return r.scale == 1.0 && r.shift == 0.0; });
+            // 16-bit samples that no slice rescales of its own are not kept at all: the first pass takes
+            // their range, and the upload reads each slice again (from the page cache, as a rule) and spreads
+            // it on its way to the device, so only the device holds the volume.
+            readAgain16_ = spreadOnUpload_ &&
+                           (info_.format == F::DICOM_TYPE_INT16 || info_.format == F::DICOM_TYPE_UINT16) &&
+                           std::all_of(rescales_.begin(), rescales_.end(),
+                                       [](const Rescale& r) { return r.scale == 1.0 && r.shift == 0.0; });
             // Every value is written by its slice before the buffer is read.
-            if (stored16_)
-                stored16_buffer_ = std::make_unique_for_overwrite<std::uint16_t[]>(voxels);
+            if (readAgain16_)
+                singleFile_ = series_.empty() ? std::optional<std::pair<fs::path, PixelAt>>(std::pair(
+                                                    fs::path(*Find(first, "FilePath")), *PixelDataOf(first)))
+                                              : std::nullopt;
             else if (grey_)
                 grey_buffer_ = std::make_unique_for_overwrite<float[]>(voxels);
             else
@@ -225,6 +228,17 @@ public:
 
     // Reads slice z into the colour buffer.
     int Slice(int z) {
+        if (!series_.empty())
+            rescale_ = rescales_[static_cast<std::size_t>(z)];
+        if (const int code = ReadSlice(z); code != kLoaded)
+            return code;
+        Convert(static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(info_.nx) *
+                static_cast<std::uint64_t>(info_.ny));
+        return kLoaded;
+    }
+
+    // Reads slice z into slice_ and prepares its samples (byte order, MONOCHROME1, BitsStored).
+    int ReadSlice(int z) {
         std::uint64_t offset = pixelOffset_ + static_cast<std::uint64_t>(z) * sliceBytes_;
         if (!series_.empty()) {
             const ElementMap& map = series_[static_cast<std::size_t>(z)];
@@ -235,15 +249,19 @@ public:
                 code != kLoaded)
                 return code;
             offset = pixelOffset_;
-            rescale_ = rescales_[static_cast<std::size_t>(z)];
+        } else if (!file_.isOpen() && singleFile_) {
+            // The upload's second read of a file of frames.
+            if (const int code = OpenPixels(singleFile_->first, singleFile_->second,
+                                            sliceBytes_ * static_cast<std::uint64_t>(info_.nz));
+                code != kLoaded)
+                return code;
+            offset = pixelOffset_ + static_cast<std::uint64_t>(z) * sliceBytes_;
         }
         if (!file_.ReadAt(offset, slice_.data(), sliceBytes_))
             return kFailed;
         if (!series_.empty())
             file_.Close();
         Prepare();
-        Convert(static_cast<std::uint64_t>(z) * static_cast<std::uint64_t>(info_.nx) *
-                static_cast<std::uint64_t>(info_.ny));
         return kLoaded;
     }
 
@@ -280,12 +298,19 @@ public:
             spread = {minValue_, maxValue_ - minValue_};
         const bool isSigned = info_.format == F::DICOM_TYPE_INT16;
         const bool uploaded =
-            stored16_ ? VolumeUpload::FromStored16(texture, {stored16_buffer_.get(), Voxels()}, isSigned,
-                                                   isSigned ? kSignedOffset16 : 0.0f, spread)
-            : grey_   ? VolumeUpload::FromGrey(texture, {grey_buffer_.get(), Voxels()}, spread)
-                      : VolumeUpload::FromColours(texture, colours_);
+            readAgain16_ ? VolumeUpload::FromSamples16(
+                               texture,
+                               [this](int z, std::span<std::uint16_t> samples) {
+                                   if (ReadSlice(z) != kLoaded || samples.size_bytes() != slice_.size())
+                                       return false;
+                                   std::memcpy(samples.data(), slice_.data(), slice_.size());
+                                   return true;
+                               },
+                               isSigned, isSigned ? kSignedOffset16 : 0.0f, spread)
+            : grey_ ? VolumeUpload::FromGrey(texture, {grey_buffer_.get(), Voxels()}, spread)
+                    : VolumeUpload::FromColours(texture, colours_);
         grey_buffer_.reset();
-        stored16_buffer_.reset();
+        file_.Close();
         colours_ = {};
         return uploaded ? kLoaded : kFailed;
     }
@@ -477,8 +502,7 @@ private:
     void ConvertGrey(std::uint64_t base, float offset) {
         const std::size_t count = slice_.size() / sizeof(T);
         if constexpr (sizeof(T) == 2) {
-            if (stored16_) {
-                std::memcpy(stored16_buffer_.get() + base, slice_.data(), count * sizeof(T));
+            if (readAgain16_) {
                 for (std::size_t i = 0; i < count; ++i) {
                     T v;
                     std::memcpy(&v, slice_.data() + i * sizeof(T), sizeof(T));
@@ -564,8 +588,8 @@ private:
     std::vector<std::uint8_t> slice_;
     std::vector<std::uint8_t> colours_;
     std::unique_ptr<float[]> grey_buffer_;
-    bool stored16_ = false;
-    std::unique_ptr<std::uint16_t[]> stored16_buffer_;
+    bool readAgain16_ = false;
+    std::optional<std::pair<fs::path, PixelAt>> singleFile_;  // the file of frames, for the second read
     bool spreadOnUpload_ = false;
     float maxValue_ = 0.0f;
     float minValue_ = std::numeric_limits<float>::infinity();

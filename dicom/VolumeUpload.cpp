@@ -13,14 +13,15 @@ namespace Tavrisk {
 namespace {
 
 // Writes every texel through `convert(first, count, out)`, a piece of whole layers at a time, so that no
-// copy of the volume in the texture's layout is held beside the device's.
+// copy of the volume in the texture's layout is held beside the device's. `convert` returns false to stop.
 template <class Convert>
 bool Stream(Engine::Texture3D& texture, Convert convert) {
     const std::size_t size = Engine::BytesPerTexel(texture.format());
     std::size_t next = 0;
     const bool loaded = texture.LoadPixelData([&](std::uint8_t* into, std::size_t bytes) {
         const std::size_t count = bytes / size;
-        convert(next, count, into);
+        if (!convert(next, count, into))
+            return false;
         next += count;
         return true;
     });
@@ -90,13 +91,14 @@ bool VolumeUpload::FromColours(Engine::Texture3D& texture, const std::vector<std
                 }
                 break;
         }
+        return true;
     });
 }
 
 namespace {
 
-// Grey values from `source(first, count, out)`, spread and written in the texture's layout a chunk at a time,
-// so the spread values stay in the cache between the two steps.
+// Grey values from `source(first, count, out)` (false to stop), spread and written in the texture's layout a
+// chunk at a time, so the spread values stay in the cache between the two steps.
 template <class Source>
 bool UploadGrey(Engine::Texture3D& texture, GreySpread spread, Source source) {
     const Engine::TextureFormat format = texture.format();
@@ -112,7 +114,8 @@ bool UploadGrey(Engine::Texture3D& texture, GreySpread spread, Source source) {
             if (flat) {
                 std::fill(values, values + n, 0.0f);
             } else {
-                source(first + done, n, values);
+                if (!source(first + done, n, values))
+                    return false;
                 if (!identity)
                     for (std::size_t i = 0; i < n; ++i)
                         values[i] = (values[i] - spread.low) / spread.range;
@@ -132,6 +135,7 @@ bool UploadGrey(Engine::Texture3D& texture, GreySpread spread, Source source) {
                     break;
             }
         }
+        return true;
     });
 }
 
@@ -142,21 +146,37 @@ bool VolumeUpload::FromGrey(Engine::Texture3D& texture, std::span<const float> g
         return false;
     return UploadGrey(texture, spread, [&](std::size_t first, std::size_t count, float* out) {
         std::memcpy(out, grey.data() + first, count * sizeof(float));
+        return true;
     });
 }
 
-bool VolumeUpload::FromStored16(Engine::Texture3D& texture, std::span<const std::uint16_t> stored,
-                                bool isSigned, float offset, GreySpread spread) {
-    if (stored.size() != Texels(texture))
-        return false;
+bool VolumeUpload::FromSamples16(Engine::Texture3D& texture, const LayerReader16& readLayer, bool isSigned,
+                                 float offset, GreySpread spread) {
+    const std::size_t plane =
+        static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height());
+    std::vector<std::uint16_t> layer(plane);
+    std::size_t held = static_cast<std::size_t>(-1);  // the layer in `layer`
     return UploadGrey(texture, spread, [&](std::size_t first, std::size_t count, float* out) {
-        const std::uint16_t* in = stored.data() + first;
-        if (isSigned)
-            for (std::size_t i = 0; i < count; ++i)
-                out[i] = static_cast<float>(static_cast<std::int16_t>(in[i])) + offset;
-        else
-            for (std::size_t i = 0; i < count; ++i)
-                out[i] = static_cast<float>(in[i]) + offset;
+        while (count > 0) {
+            const std::size_t z = first / plane, at = first % plane;
+            if (z != held) {
+                if (!readLayer(static_cast<int>(z), layer))
+                    return false;
+                held = z;
+            }
+            const std::size_t n = std::min(count, plane - at);
+            const std::uint16_t* in = layer.data() + at;
+            if (isSigned)
+                for (std::size_t i = 0; i < n; ++i)
+                    out[i] = static_cast<float>(static_cast<std::int16_t>(in[i])) + offset;
+            else
+                for (std::size_t i = 0; i < n; ++i)
+                    out[i] = static_cast<float>(in[i]) + offset;
+            first += n;
+            count -= n;
+            out += n;
+        }
+        return true;
     });
 }
 

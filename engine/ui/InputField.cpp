@@ -221,7 +221,7 @@ std::string InputField::displayText() const {
 
 void InputField::ForceLabelUpdate() {
     if (Text* label = textComponent_.Get())
-        label->SetText(displayText());
+        label->SetText(VisibleText());
     if (Graphic* p = placeholder_.Get())
         p->SetEnabled(text_.empty());
 }
@@ -272,14 +272,57 @@ void InputField::Erase(bool beforeCaret) {
 void InputField::SetCaretPosition(int position) {
     caretPosition_ = std::clamp(position, 0, static_cast<int>(Decode(text_).size()));
     RestartBlink();
+    // A long text shows the stretch around the caret.
+    ForceLabelUpdate();
+}
+
+std::u32string InputField::DisplayCharacters() const {
+    std::u32string all = Decode(text_);
+    if (masked())
+        std::fill(all.begin(), all.end(), U'*');
+    return all;
+}
+
+std::string InputField::VisibleText() {
+    const std::u32string all = DisplayCharacters();
+    const int count = static_cast<int>(all.size());
+    drawStart_ = std::clamp(drawStart_, 0, count);
+    drawEnd_ = count;
+    const Text* label = textComponent_.Get();
+    const std::shared_ptr<Font> font = label ? label->usedFont() : nullptr;
+    const auto* rt = label ? dynamic_cast<const RectTransform*>(&label->transform()) : nullptr;
+    const float width = rt ? rt->rect().width : 0.0f;
+    const auto piece = [&](int from, int to) {
+        return Encode(all.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+    };
+    const auto advance = [&](int from, int to) {
+        return font->AdvanceWidth(piece(from, to), label->fontSize());
+    };
+    if (!font || width <= 0.0f || advance(0, count) <= width) {
+        drawStart_ = 0;
+        return Encode(all);
+    }
+    // A text wider than the field shows the stretch around the caret: the start follows the caret left, moves
+    // on until the caret fits, and comes back while the end of the text would leave room.
+    if (!focused_)
+        drawStart_ = 0;
+    const int caret = focused_ ? std::clamp(caretPosition_, 0, count) : 0;
+    drawStart_ = std::min(drawStart_, caret);
+    while (drawStart_ < caret && advance(drawStart_, caret) > width)
+        ++drawStart_;
+    while (drawStart_ > 0 && advance(drawStart_ - 1, count) <= width)
+        --drawStart_;
+    drawEnd_ = drawStart_;
+    while (drawEnd_ < count && advance(drawStart_, drawEnd_ + 1) <= width)
+        ++drawEnd_;
+    return piece(drawStart_, drawEnd_);
 }
 
 std::string InputField::DisplayPrefix(int position) const {
-    if (masked())
-        return std::string(static_cast<std::size_t>(std::max(0, position)), '*');
-    const std::u32string all = Decode(text_);
-    return Encode(
-        all.substr(0, static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(all.size())))));
+    const std::u32string all = DisplayCharacters();
+    const int from = std::clamp(drawStart_, 0, static_cast<int>(all.size()));
+    const int to = std::clamp(position, from, static_cast<int>(all.size()));
+    return Encode(all.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
 }
 
 float InputField::CaretOffset(int position) const {
@@ -300,10 +343,13 @@ float InputField::CaretOffset(int position) const {
 }
 
 int InputField::PositionAt(float x) const {
+    // Among the positions the label shows.
     const int count = static_cast<int>(Decode(text_).size());
-    int best = 0;
-    float bestDistance = std::abs(CaretOffset(0) - x);
-    for (int i = 1; i <= count; ++i) {
+    const int from = std::clamp(drawStart_, 0, count);
+    const int to = std::clamp(drawEnd_, from, count);
+    int best = from;
+    float bestDistance = std::abs(CaretOffset(from) - x);
+    for (int i = from + 1; i <= to; ++i) {
         const float distance = std::abs(CaretOffset(i) - x);
         if (distance < bestDistance) {
             best = i;
@@ -361,6 +407,7 @@ void InputField::Deactivate() {
         return;
     focused_ = false;
     RestartBlink();
+    ForceLabelUpdate();
     const std::string value = text_;
     onEndEdit_.Invoke(value);
 }
@@ -379,7 +426,11 @@ void InputField::OnSelect(BaseEventData& eventData) {
 }
 
 void InputField::OnPointerDown(PointerEventData& eventData) {
+    // The press aims at what the label showed; focusing may show another stretch of a long text.
+    const int shownFrom = drawStart_, shownTo = drawEnd_;
     Selectable::OnPointerDown(eventData);
+    drawStart_ = shownFrom;
+    drawEnd_ = shownTo;
     const Text* label = textComponent_.Get();
     const auto* rt = label ? dynamic_cast<const RectTransform*>(&label->transform()) : nullptr;
     if (!focused_ || !rt || eventData.button != PointerEventData::InputButton::Left)
@@ -388,6 +439,8 @@ void InputField::OnPointerDown(PointerEventData& eventData) {
     if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, eventData.position,
                                                                  eventData.pressEventCamera(), local))
         SetCaretPosition(PositionAt(local.x - rt->rect().x));
+    else
+        ForceLabelUpdate();
 }
 
 void InputField::OnDeselect(BaseEventData& eventData) {

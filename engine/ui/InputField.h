@@ -26,7 +26,8 @@
 // the label's colour at the caret while the field is focused, and nothing otherwise. The bar blinks, shown
 // and hidden `kBlinkHalfPeriod` seconds each, shown again at each edit or move; the blink is a routine of
 // the field that runs only while it is focused, so an idle window wakes for it only then. The caret and the
-// clicks follow the label laid out on one line (the text fields here never wrap). Main thread only.
+// clicks follow the label laid out on one line. A text wider than the label shows the stretch that holds
+// the caret, and moves along as the caret does (from its start while not focused). Main thread only.
 #pragma once
 
 #include <string>
@@ -87,7 +88,7 @@ public:
     void SetPlaceholder(const Handle<Graphic>& graphic);
     // The caret made when the field was enabled (empty before, or without a text label).
     const Handle<Graphic>& caretGraphic() const { return caret_; }
-    // What the label shows: the text, or masked.
+    // What the text shows as: the text, or masked (the label holds the part of it that fits).
     std::string displayText() const;
     // Writes the label (and the placeholder's visibility) again.
     void ForceLabelUpdate();
@@ -143,7 +144,12 @@ private:
     // Shows the bar and starts its blink over (while focused).
     void RestartBlink();
     Routine Blink();
-    // What the label shows of the first `position` characters.
+    // The shown characters: the text's, or one '*' for each.
+    std::u32string DisplayCharacters() const;
+    // What the label shows: all of it, or of a text wider than the label the stretch around the caret
+    // (from the start while not focused); sets `drawStart_` and `drawEnd_`.
+    std::string VisibleText();
+    // What the label shows before the caret at `position`.
     std::string DisplayPrefix(int position) const;
     bool masked() const { return contentType_ == ContentType::Password || contentType_ == ContentType::Pin; }
 
@@ -152,6 +158,9 @@ private:
     ContentType contentType_ = ContentType::Standard;
     bool focused_ = false;
     int caretPosition_ = 0;
+    // The characters the label shows, [drawStart_, drawEnd_).
+    int drawStart_ = 0;
+    int drawEnd_ = 0;
     bool caretShown_ = true;
     RoutineHandle blink_;
     Handle<Text> textComponent_;

@@ -201,7 +201,8 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
         int representation;
         std::vector<int> values;  // repeated over a slice, + 1000 k in slice k (the range spans the series)
         bool slopePerSlice = false;
-        int columns = 4;  // of two rows
+        int columns = 4;      // of two rows
+        bool frames = false;  // the slices as the frames of one file
     };
     const Case cases[] = {
         {"signed 16-bit", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}},
@@ -211,12 +212,14 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
         {"32-bit", 32, 0, {1, 70000, 3, 4, 5, 6, 7, 8}},
         {"8-bit", 8, 0, {0, 255, 1, 2, 3, 4, 5, 6}},
         // The upload converts in chunks of a few thousand values: boundaries inside slices.
-        {"16-bit, slices wider than a chunk", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}, false, 2000}};
+        {"16-bit, slices wider than a chunk", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}, false, 2000},
+        {"16-bit frames of one file", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}, false, 4, true}};
     for (const Case& c : cases) {
         const fs::path series = folder / c.name;
         fs::create_directories(series);
         const int slices = 4;
         std::vector<std::int64_t> written;  // every value, in the volume's order
+        SliceFile frames;
         for (int k = 0; k < slices; ++k) {
             SliceFile s;
             s.bitsAllocated = s.bitsStored = c.bits;
@@ -233,8 +236,16 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
                 for (int b = 0; b < c.bits / 8; ++b)
                     s.pixels.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
             }
-            s.Write(series / ("s" + std::to_string(k) + ".dcm"));
+            if (!c.frames) {
+                s.Write(series / ("s" + std::to_string(k) + ".dcm"));
+                continue;
+            }
+            const std::vector<std::uint8_t> pixels = std::move(frames.pixels);
+            frames = s;
+            frames.pixels.insert(frames.pixels.begin(), pixels.begin(), pixels.end());
         }
+        if (c.frames)
+            frames.Write(series / "s0.dcm");
         reader.frameBudget = 0.0;
         const auto paced = Load(series / "s0.dcm");
         ASSERT_EQ(paced.returned, 1) << c.name;
@@ -278,6 +289,36 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
         EXPECT_EQ(reader.dcmInfo.smallestImagePixelValue, pacedInfo.smallestImagePixelValue) << c.name;
         EXPECT_EQ(reader.dcmInfo.largestImagePixelValue, pacedInfo.largestImagePixelValue) << c.name;
     }
+}
+
+// With a frame budget the upload reads 16-bit slices from their files a second time: a file cut short in
+// between ends the load as one cut short before it would, not with the volume half read.
+TEST_F(DCM2VolumeTest, ASliceCutShortBeforeTheUploadEndsTheBudgetedLoad) {
+    ASSERT_TRUE(Engine::GraphicsContext::Available()) << Engine::GraphicsContext::FailureReason();
+    for (int k = 0; k < 3; ++k) {
+        SliceFile s;
+        s.instanceNumber = std::to_string(k + 1);
+        s.pixels = Samples16(std::vector<int>(8, 100 * k));
+        s.Write(folder / ("s" + std::to_string(k) + ".dcm"));
+    }
+    reader.frameBudget = 1e-12;  // a frame a slice, so the test can step in before the upload
+    Tavrisk::FloatEvent progress;
+    float reached = 0.0f;
+    progress.AddListener([&reached](float value) { reached = value; });
+    Tavrisk::Ref<bool> completed;
+    Tavrisk::Ref<int> returned;
+    host->StartRoutine(reader.loadFile((folder / "s0.dcm").string(), VolumeTextureFormat::Native, progress,
+                                       Tavrisk::PlanarConfiguration::Native, completed, returned));
+    for (int frame = 0; frame < 10 && reached < 1.0f; ++frame)
+        Step();
+    ASSERT_EQ(reached, 1.0f);
+    ASSERT_FALSE(completed.value);
+    fs::resize_file(folder / "s1.dcm", fs::file_size(folder / "s1.dcm") - 4);
+    for (int frame = 0; frame < 10 && !completed.value; ++frame)
+        Step();
+    reader.frameBudget = 0.0;
+    EXPECT_TRUE(completed.value);
+    EXPECT_EQ(returned.value, 0);
 }
 
 TEST_F(DCM2VolumeTest, EightBitSamplesInvertForMonochromeOneAndKeepTheirRange) {

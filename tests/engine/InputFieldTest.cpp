@@ -321,6 +321,70 @@ TEST_F(InputFieldTest, AClickPutsTheCaretWhereItLands) {
     EXPECT_EQ(field->caretPosition(), 1);
 }
 
+// A text wider than the field shows the stretch that holds the caret, and clicks land in what is shown.
+TEST_F(InputFieldTest, ALongTextShowsTheStretchAroundTheCaret) {
+    Input::Attach(scene());
+    std::string text;
+    for (int i = 0; i < 6; ++i)
+        text += "0123456789";
+    const std::shared_ptr<Font> font = label->usedFont();
+    ASSERT_TRUE(font);
+    const float width = 300;
+    ASSERT_GT(font->AdvanceWidth(text, label->fontSize()), 1.5f * width) << "the fixture's text is long";
+    const auto fits = [&] { return font->AdvanceWidth(label->text(), label->fontSize()) <= width + 0.5f; };
+    const auto caretInside = [&] {
+        const float x = field->CaretOffset(field->caretPosition());
+        return x >= 0 && x <= width + 0.5f;
+    };
+    const auto press = [](KeyCode key) {
+        Input::PressKey(key);
+        Input::ReleaseKey(key);
+    };
+
+    field->SetText(text);
+    EXPECT_TRUE(fits());
+    EXPECT_EQ(text.rfind(label->text(), 0), 0u) << "not focused: the start";
+    EXPECT_LT(label->text().size(), text.size());
+
+    ASSERT_TRUE(field->Type("!"));
+    EXPECT_TRUE(fits());
+    EXPECT_TRUE(label->text().ends_with("89!")) << "the caret at the end: the end shows";
+    EXPECT_TRUE(caretInside());
+
+    press(KeyCode::Home);
+    Step();
+    EXPECT_EQ(text.rfind(label->text(), 0), 0u) << "home: the start shows again";
+    EXPECT_FLOAT_EQ(field->CaretOffset(field->caretPosition()), 0.0f);
+    // A click near the right edge: the caret goes after the last character shown, not past it.
+    const std::string shown = label->text();
+    Input::SetMousePosition(Vector2(100 + width - 1, 120));
+    Input::PressMouseButton(0);
+    Input::ReleaseMouseButton(0);
+    Step();
+    EXPECT_EQ(field->caretPosition(), static_cast<int>(shown.size()));
+    EXPECT_EQ(label->text(), shown);
+    press(KeyCode::RightArrow);
+    Step();
+    EXPECT_TRUE(fits());
+    EXPECT_TRUE(caretInside()) << "one step past the edge moves the text along";
+    EXPECT_NE(label->text(), shown);
+
+    field->SetContentType(InputField::ContentType::Password);
+    EXPECT_TRUE(fits());
+    EXPECT_EQ(label->text(), std::string(label->text().size(), '*'));
+    field->EndEdit();
+    field->SetContentType(InputField::ContentType::Standard);
+    EXPECT_EQ(text.rfind(label->text(), 0), 0u) << "no longer focused: the start";
+    // A press that focuses the field aims at the start it showed, not at the end focusing would show.
+    Input::SetMousePosition(Vector2(100 + font->AdvanceWidth("01", label->fontSize()) + 1, 120));
+    Input::PressMouseButton(0);
+    Input::ReleaseMouseButton(0);
+    Step();
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_EQ(field->caretPosition(), 2);
+    EXPECT_EQ(text.rfind(label->text(), 0), 0u);
+}
+
 // The caret is a thin bar at its position, shown and hidden each half period while focused, shown again by
 // an edit, and not drawn once the field lets go.
 TEST_F(InputFieldTest, TheCaretIsAThinBarAtItsPlaceThatBlinksWhileFocused) {
