@@ -150,11 +150,10 @@ bool VolumeUpload::FromGrey(Engine::Texture3D& texture, std::span<const float> g
     });
 }
 
-bool VolumeUpload::FromSamples16(Engine::Texture3D& texture, const LayerReader16& readLayer, bool isSigned,
-                                 float offset, GreySpread spread) {
+bool VolumeUpload::FromLayers(Engine::Texture3D& texture, const LayerReader& readLayer, GreySpread spread) {
     const std::size_t plane =
         static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height());
-    std::vector<std::uint16_t> layer(plane);
+    std::vector<float> layer(plane);
     std::size_t held = static_cast<std::size_t>(-1);  // the layer in `layer`
     return UploadGrey(texture, spread, [&](std::size_t first, std::size_t count, float* out) {
         while (count > 0) {
@@ -165,13 +164,7 @@ bool VolumeUpload::FromSamples16(Engine::Texture3D& texture, const LayerReader16
                 held = z;
             }
             const std::size_t n = std::min(count, plane - at);
-            const std::uint16_t* in = layer.data() + at;
-            if (isSigned)
-                for (std::size_t i = 0; i < n; ++i)
-                    out[i] = static_cast<float>(static_cast<std::int16_t>(in[i])) + offset;
-            else
-                for (std::size_t i = 0; i < n; ++i)
-                    out[i] = static_cast<float>(in[i]) + offset;
+            std::memcpy(out, layer.data() + at, n * sizeof(float));
             first += n;
             count -= n;
             out += n;
