@@ -215,8 +215,10 @@ Handle<SceneObject> LibraryTemplates::BuildRecentScanEntry(Engine::Scene& scene,
                                       Vector2(8.0f, 28.0f), Vector2(-8.0f, 50.0f));
     Handle<SceneObject> barArea = Area(scene, "Progress Bar", root, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f),
                                        Vector2(8.0f, 6.0f), Vector2(-8.0f, 28.0f));
+    // The tag takes the bar's place at the foot: a card shows it only once the download is done, and in the
+    // thumbnail's corner it covered the picture.
     Handle<SceneObject> remove =
-        DeleteButton(scene, root, Vector2(1.0f, 1.0f), Vector2(60.0f, 26.0f), Vector2(-4.0f, -4.0f), 13);
+        DeleteButton(scene, root, Vector2(0.5f, 0.0f), Vector2(72.0f, 22.0f), Vector2(0.0f, 5.0f), 13);
 
     Handle<RecentScanItem> entry = root->AddComponent<RecentScanItem>();
     entry->fileNameDisplay = Label(name, 15, Engine::TextAnchor::MiddleCenter, kInk);

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "app/RecentScanItem.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/RenderTexture.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/math/Rect.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
 #include "tests/app/RoadFixture.h"
 
 namespace {
@@ -133,6 +135,45 @@ protected:
         EXPECT_EQ(stray, 0) << "pixels of a download bar outside every card and row";
     }
 
+    void Resize(int width, int height) {
+        Engine::Graphics::SetScreenSize(width, height);
+        Engine::Canvas::SetScreenSize(Vector2(static_cast<float>(width), static_cast<float>(height)));
+        Settle();
+    }
+
+    // Every part a card shows lies inside the card and clear of the others, and its texts fit on one line.
+    void CheckCards() {
+        const auto& layout = app_->library().layout;
+        for (int i = 0; i < layout->recentScansContent->childCount(); ++i) {
+            SCOPED_TRACE("card " + std::to_string(i));
+            const Engine::Transform& card = *layout->recentScansContent->GetChild(i);
+            const Rect c = ScreenRect(card);
+            const auto entry = card.sceneObject().GetComponent<Tavrisk::RecentScanItem>();
+            ASSERT_TRUE(entry);
+            std::vector<std::pair<std::string, Rect>> parts{
+                {"thumbnail", ScreenRect(entry->thumbnailDisplay->transform())},
+                {"name", ScreenRect(entry->fileNameDisplay->transform())},
+                {"status", ScreenRect(entry->statusDisplay->transform())}};
+            if (entry->progressBar->sceneObject().activeInHierarchy())
+                parts.emplace_back("bar", ScreenRect(entry->progressBar->transform()));
+            if (entry->deleteButton->activeInHierarchy())
+                parts.emplace_back("delete", ScreenRect(entry->deleteButton->transform()));
+            for (std::size_t a = 0; a < parts.size(); ++a) {
+                EXPECT_TRUE(Inside(parts[a].second, c)) << parts[a].first << " leaves its card";
+                for (std::size_t b = a + 1; b < parts.size(); ++b)
+                    EXPECT_TRUE(Apart(parts[a].second, parts[b].second))
+                        << parts[a].first << " overlaps " << parts[b].first;
+            }
+            for (const auto& text : card.sceneObject().GetComponentsInChildren<Engine::Text>()) {
+                if (text->text().empty() || !text->sceneObject().activeInHierarchy())
+                    continue;
+                SCOPED_TRACE(text->text());
+                EXPECT_EQ(text->layout().lineWidths.size(), 1u) << "on one line";
+                EXPECT_LE(text->preferredWidth(), ScreenRect(text->transform()).width + 0.5f) << "cut off";
+            }
+        }
+    }
+
     std::string DemoIds(std::size_t count) {
         std::string json = "[";
         for (std::size_t i = 0; i < count; ++i)
@@ -163,6 +204,38 @@ TEST_F(LibraryPageTest, TheStripAndTheLibraryStackInEveryState) {
     ASSERT_TRUE(Until([&] { return !ScanItem::DownloadingItem(); }));
     Settle();
     CheckStacking("strip-downloaded", 3);
+}
+
+// A card of a downloaded scan (its delete tag shown) and one of a download running (its bar shown), at a
+// small laptop window, a wide one and a phone held upright.
+TEST_F(LibraryPageTest, NothingInsideACardOverlapsAtEachSize) {
+    Start(std::chrono::milliseconds(150), 64);
+    SignInWithStrip(DemoIds(3));
+    const auto rows = app_->Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    // The smallest package first, then the largest, left running.
+    const Engine::Handle<ScanItem> done = rows.back();
+    const Engine::Handle<ScanItem> running = rows.front();
+    ASSERT_TRUE(Tap(done));
+    ASSERT_TRUE(Until([&] { return done->status() == ScanItem::FileStatus::DOWNLOADED; }));
+    ASSERT_TRUE(Tap(running));
+    ASSERT_TRUE(
+        Until([&] { return running->progressBar->value() > 0.05f && running->progressBar->value() < 0.9f; }));
+    struct Size {
+        const char* name;
+        int width, height;
+    };
+    for (const Size& size :
+         {Size{"800x600", 800, 600}, Size{"1280x800", 1280, 800}, Size{"phone", 390, 844}}) {
+        SCOPED_TRACE(size.name);
+        Resize(size.width, size.height);
+        ASSERT_EQ(running->status(), ScanItem::FileStatus::DOWNLOADING);
+        CheckCards();
+        CheckStacking(std::string("cards-") + size.name, 3);
+    }
+    Resize(800, 600);
+    // A download left running would answer into the next test's app.
+    ASSERT_TRUE(Until([&] { return !ScanItem::DownloadingItem(); }));
 }
 
 TEST_F(LibraryPageTest, AFullStripOfFourStacksAboveTheLibrary) {

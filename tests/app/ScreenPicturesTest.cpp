@@ -30,7 +30,11 @@ struct Screen {
     Vector2 size;
     float scale;
 };
-constexpr Screen kScreens[] = {{"phone", {1080.0f, 1920.0f}, 2.75f}, {"desktop", {1280.0f, 800.0f}, 1.0f}};
+// A phone at its pixel density and at one point a pixel, a small laptop window and a wide one.
+constexpr Screen kScreens[] = {{"phone", {1080.0f, 1920.0f}, 2.75f},
+                               {"phonePoints", {390.0f, 844.0f}, 1.0f},
+                               {"laptop", {800.0f, 600.0f}, 1.0f},
+                               {"desktop", {1280.0f, 800.0f}, 1.0f}};
 
 class ScreenPicturesTest : public Tavrisk::Testing::ScreenFixture,
                            public ::testing::WithParamInterface<Screen> {
