@@ -4,7 +4,7 @@
 //
 // BM_CanvasOverFloor takes the two in turns within one run (a clear and finish, then a canvas pass and
 // finish, each round), so that a shared machine's load weighs on both alike: "ratio" is the pass's time over
-// the floor's, the goal at most 2.
+// the floor's (medians of the rounds), the goal at most 2.
 //
 // "draws" is the pass's draw calls per frame, "runs" its runs of consecutive graphics that share a texture,
 // material and stencil state (what batching can merge at best). Goals on llvmpipe: at most 4 ms a frame,
@@ -12,9 +12,11 @@
 #include <GLES3/gl32.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/async/Dispatcher.h"
 #include "engine/core/Scene.h"
@@ -119,7 +121,7 @@ void BM_CanvasOverFloor(benchmark::State& state) {
     CanvasRenderer::RenderAll();
     glFinish();
     using Clock = std::chrono::steady_clock;
-    Clock::duration floor{}, pass{};
+    std::vector<double> floor, pass;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         ClearAndFinish();
@@ -127,13 +129,17 @@ void BM_CanvasOverFloor(benchmark::State& state) {
         CanvasRenderer::RenderAll();
         glFinish();
         const Clock::time_point t2 = Clock::now();
-        floor += t1 - t0;
-        pass += t2 - t1;
+        floor.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        pass.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["floor_ms"] = std::chrono::duration<double, std::milli>(floor).count() / n;
-    state.counters["pass_ms"] = std::chrono::duration<double, std::milli>(pass).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(pass) / std::chrono::duration<double>(floor);
+    // Medians: a round that the machine's other work preempted weighs no more than any other.
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["floor_ms"] = median(floor);
+    state.counters["pass_ms"] = median(pass);
+    state.counters["ratio"] = median(pass) / median(floor);
     (void)bench;
 }
 

@@ -196,15 +196,12 @@ public:
         }
 
         try {
-            // 16-bit samples that no slice rescales of its own are not kept at all: the first pass takes
-            // their range, and the upload reads each slice again (from the page cache, as a rule) and spreads
-            // it on its way to the device, so only the device holds the volume.
-            readAgain16_ = spreadOnUpload_ &&
-                           (info_.format == F::DICOM_TYPE_INT16 || info_.format == F::DICOM_TYPE_UINT16) &&
-                           std::all_of(rescales_.begin(), rescales_.end(),
-                                       [](const Rescale& r) { return r.scale == 1.0 && r.shift == 0.0; });
+            // With the normalisation on the upload nothing is kept at all: the first pass takes the range,
+            // and the upload reads each slice again (from the page cache, as a rule) and converts it on its
+            // way to the device, so only the device holds the volume.
+            readAgain_ = spreadOnUpload_;
             // Every value is written by its slice before the buffer is read.
-            if (readAgain16_)
+            if (readAgain_)
                 singleFile_ = series_.empty() ? std::optional<std::pair<fs::path, PixelAt>>(std::pair(
                                                     fs::path(*Find(first, "FilePath")), *PixelDataOf(first)))
                                               : std::nullopt;
@@ -296,17 +293,14 @@ public:
         GreySpread spread;
         if (spreadOnUpload_)
             spread = {minValue_, maxValue_ - minValue_};
-        const bool isSigned = info_.format == F::DICOM_TYPE_INT16;
         const bool uploaded =
-            readAgain16_ ? VolumeUpload::FromSamples16(
-                               texture,
-                               [this](int z, std::span<std::uint16_t> samples) {
-                                   if (ReadSlice(z) != kLoaded || samples.size_bytes() != slice_.size())
-                                       return false;
-                                   std::memcpy(samples.data(), slice_.data(), slice_.size());
-                                   return true;
-                               },
-                               isSigned, isSigned ? kSignedOffset16 : 0.0f, spread)
+            readAgain_ && grey_
+                ? VolumeUpload::FromLayers(
+                      texture, [this](int z, std::span<float> values) { return GreyLayer(z, values); },
+                      spread)
+            : readAgain_
+                ? VolumeUpload::FromColourLayers(
+                      texture, [this](int z, std::span<std::uint8_t> rgba) { return ColourLayer(z, rgba); })
             : grey_ ? VolumeUpload::FromGrey(texture, {grey_buffer_.get(), Voxels()}, spread)
                     : VolumeUpload::FromColours(texture, colours_);
         grey_buffer_.reset();
@@ -498,20 +492,10 @@ private:
         minValue_ = std::min(minValue_, r);
     }
 
+    // The values of the slice in slice_ through its rescale, into `out` (when given), tracked (when asked).
     template <class T>
-    void ConvertGrey(std::uint64_t base, float offset) {
+    void GreyValues(float offset, float* out, bool track) {
         const std::size_t count = slice_.size() / sizeof(T);
-        if constexpr (sizeof(T) == 2) {
-            if (readAgain16_) {
-                for (std::size_t i = 0; i < count; ++i) {
-                    T v;
-                    std::memcpy(&v, slice_.data() + i * sizeof(T), sizeof(T));
-                    Track(static_cast<double>(v), static_cast<float>(v) + offset);
-                }
-                return;
-            }
-        }
-        float* out = grey_buffer_.get() + base;
         const bool rescaled = rescale_.scale != 1.0 || rescale_.shift != 0.0;
         for (std::size_t i = 0; i < count; ++i) {
             T v;
@@ -519,16 +503,45 @@ private:
             const double raw =
                 rescaled ? static_cast<double>(v) * rescale_.scale + rescale_.shift : static_cast<double>(v);
             const float r = static_cast<float>(raw) + offset;
-            out[i] = r;
-            Track(raw, r);
+            if (out)
+                out[i] = r;
+            if (track)
+                Track(raw, r);
+        }
+    }
+
+    template <class T>
+    void ConvertGrey(std::uint64_t base, float offset) {
+        GreyValues<T>(offset, readAgain_ ? nullptr : grey_buffer_.get() + base, true);
+    }
+
+    // The upload's second read of grey slice z, as the first pass made its values; false when the slice
+    // cannot be read again whole.
+    bool GreyLayer(int z, std::span<float> values) {
+        if (!series_.empty())
+            rescale_ = rescales_[static_cast<std::size_t>(z)];
+        if (ReadSlice(z) != kLoaded ||
+            values.size() * static_cast<std::size_t>(info_.bytesPerVoxel) != slice_.size())
+            return false;
+        switch (info_.format) {
+            case F::DICOM_TYPE_INT16:
+                GreyValues<std::int16_t>(kSignedOffset16, values.data(), false);
+                return true;
+            case F::DICOM_TYPE_UINT16:
+                GreyValues<std::uint16_t>(0.0f, values.data(), false);
+                return true;
+            case F::DICOM_TYPE_INT32:
+                GreyValues<std::int32_t>(0.0f, values.data(), false);
+                return true;
+            case F::DICOM_TYPE_UINT32:
+                GreyValues<std::uint32_t>(0.0f, values.data(), false);
+                return true;
+            default:
+                return false;
         }
     }
 
     void Convert(std::uint64_t base) {
-        const std::size_t plane = static_cast<std::size_t>(info_.nx) * static_cast<std::size_t>(info_.ny);
-        std::uint8_t* out = colours_.data() + 4 * base;
-        const std::uint8_t* in = slice_.data();
-        const bool separated = info_.planarConfiguration == PlanarConfiguration::Separated;
         switch (info_.format) {
             case F::DICOM_TYPE_INT16:
                 return ConvertGrey<std::int16_t>(base, kSignedOffset16);
@@ -538,13 +551,27 @@ private:
                 return ConvertGrey<std::int32_t>(base, 0.0f);
             case F::DICOM_TYPE_UINT32:
                 return ConvertGrey<std::uint32_t>(base, 0.0f);
+            default:
+                return ColourValues(readAgain_ ? nullptr : colours_.data() + 4 * base, true);
+        }
+    }
+
+    // The colours of 8-bit and colour data of the slice in slice_, r, g, b, a a voxel, into `out` (when
+    // given; g and b of 8-bit data are left as they are), tracked (when asked).
+    void ColourValues(std::uint8_t* out, bool track) {
+        const std::size_t plane = static_cast<std::size_t>(info_.nx) * static_cast<std::size_t>(info_.ny);
+        const std::uint8_t* in = slice_.data();
+        const bool separated = info_.planarConfiguration == PlanarConfiguration::Separated;
+        switch (info_.format) {
             case F::DICOM_TYPE_UINT8:
             case F::DICOM_TYPE_INT8: {
                 const bool isSigned = info_.format == F::DICOM_TYPE_INT8;
                 for (std::size_t i = 0; i < plane; ++i) {
                     const std::uint8_t v = isSigned ? static_cast<std::uint8_t>(in[i] ^ 0x80) : in[i];
-                    out[4 * i] = out[4 * i + 3] = v;
-                    Track(isSigned ? static_cast<double>(static_cast<std::int8_t>(in[i])) : in[i], 0.0f);
+                    if (out)
+                        out[4 * i] = out[4 * i + 3] = v;
+                    if (track)
+                        Track(isSigned ? static_cast<double>(static_cast<std::int8_t>(in[i])) : in[i], 0.0f);
                 }
                 return;
             }
@@ -554,10 +581,12 @@ private:
                 for (std::size_t i = 0; i < plane; ++i) {
                     for (int c = 0; c < channels; ++c) {
                         const std::uint8_t v = separated ? in[c * plane + i] : in[channels * i + c];
-                        out[4 * i + c] = v;
-                        Track(v, 0.0f);
+                        if (out)
+                            out[4 * i + c] = v;
+                        if (track)
+                            Track(v, 0.0f);
                     }
-                    if (channels == 3)
+                    if (out && channels == 3)
                         out[4 * i + 3] = 255;
                 }
                 return;
@@ -565,6 +594,15 @@ private:
             default:
                 return;
         }
+    }
+
+    // The upload's second read of 8-bit or colour slice z; false when it cannot be read again whole.
+    bool ColourLayer(int z, std::span<std::uint8_t> rgba) {
+        if (ReadSlice(z) != kLoaded ||
+            rgba.size() != 4 * static_cast<std::size_t>(info_.nx) * static_cast<std::size_t>(info_.ny))
+            return false;
+        ColourValues(rgba.data(), false);
+        return true;
     }
 
     DCM2Volume& owner_;
@@ -588,7 +626,7 @@ private:
     std::vector<std::uint8_t> slice_;
     std::vector<std::uint8_t> colours_;
     std::unique_ptr<float[]> grey_buffer_;
-    bool readAgain16_ = false;
+    bool readAgain_ = false;
     std::optional<std::pair<fs::path, PixelAt>> singleFile_;  // the file of frames, for the second read
     bool spreadOnUpload_ = false;
     float maxValue_ = 0.0f;

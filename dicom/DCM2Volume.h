@@ -11,7 +11,8 @@
 // frame: read, inverted for MONOCHROME1, masked to BitsStored (sign-extended for signed samples), converted
 // into the colour buffer; 16- and 32-bit data are normalised to 0..1 in a second pass, one slice per frame,
 // and the texture is uploaded in the frame after (with a frame budget: several slices a frame, the
-// normalisation done in the upload, and 16-bit samples that no slice rescales kept as stored until then).
+// normalisation done in the upload, which reads grey slices from their files again instead of keeping
+// them).
 //
 // Outcome: `returned` 1 loaded, 0 failed, 2 a file not found when opened for its pixel data, 3 out of
 // memory; `completed` true on every ending; progress through `loadingProgressChanged`. The 2048 limit and
