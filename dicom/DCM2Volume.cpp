@@ -196,10 +196,10 @@ public:
         }
 
         try {
-            // Grey values spread on the upload are not kept at all: the first pass takes their range, and the
-            // upload reads each slice again (from the page cache, as a rule) and spreads it on its way to the
-            // device, so only the device holds the volume.
-            readAgain_ = spreadOnUpload_ && grey_;
+            // With the normalisation on the upload nothing is kept at all: the first pass takes the range,
+            // and the upload reads each slice again (from the page cache, as a rule) and converts it on its
+            // way to the device, so only the device holds the volume.
+            readAgain_ = spreadOnUpload_;
             // Every value is written by its slice before the buffer is read.
             if (readAgain_)
                 singleFile_ = series_.empty() ? std::optional<std::pair<fs::path, PixelAt>>(std::pair(
@@ -294,9 +294,13 @@ public:
         if (spreadOnUpload_)
             spread = {minValue_, maxValue_ - minValue_};
         const bool uploaded =
-            readAgain_ ? VolumeUpload::FromLayers(
-                             texture, [this](int z, std::span<float> values) { return GreyLayer(z, values); },
-                             spread)
+            readAgain_ && grey_
+                ? VolumeUpload::FromLayers(
+                      texture, [this](int z, std::span<float> values) { return GreyLayer(z, values); },
+                      spread)
+            : readAgain_
+                ? VolumeUpload::FromColourLayers(
+                      texture, [this](int z, std::span<std::uint8_t> rgba) { return ColourLayer(z, rgba); })
             : grey_ ? VolumeUpload::FromGrey(texture, {grey_buffer_.get(), Voxels()}, spread)
                     : VolumeUpload::FromColours(texture, colours_);
         grey_buffer_.reset();
@@ -538,10 +542,6 @@ private:
     }
 
     void Convert(std::uint64_t base) {
-        const std::size_t plane = static_cast<std::size_t>(info_.nx) * static_cast<std::size_t>(info_.ny);
-        std::uint8_t* out = colours_.data() + 4 * base;
-        const std::uint8_t* in = slice_.data();
-        const bool separated = info_.planarConfiguration == PlanarConfiguration::Separated;
         switch (info_.format) {
             case F::DICOM_TYPE_INT16:
                 return ConvertGrey<std::int16_t>(base, kSignedOffset16);
@@ -551,13 +551,27 @@ private:
                 return ConvertGrey<std::int32_t>(base, 0.0f);
             case F::DICOM_TYPE_UINT32:
                 return ConvertGrey<std::uint32_t>(base, 0.0f);
+            default:
+                return ColourValues(readAgain_ ? nullptr : colours_.data() + 4 * base, true);
+        }
+    }
+
+    // The colours of 8-bit and colour data of the slice in slice_, r, g, b, a a voxel, into `out` (when
+    // given; g and b of 8-bit data are left as they are), tracked (when asked).
+    void ColourValues(std::uint8_t* out, bool track) {
+        const std::size_t plane = static_cast<std::size_t>(info_.nx) * static_cast<std::size_t>(info_.ny);
+        const std::uint8_t* in = slice_.data();
+        const bool separated = info_.planarConfiguration == PlanarConfiguration::Separated;
+        switch (info_.format) {
             case F::DICOM_TYPE_UINT8:
             case F::DICOM_TYPE_INT8: {
                 const bool isSigned = info_.format == F::DICOM_TYPE_INT8;
                 for (std::size_t i = 0; i < plane; ++i) {
                     const std::uint8_t v = isSigned ? static_cast<std::uint8_t>(in[i] ^ 0x80) : in[i];
-                    out[4 * i] = out[4 * i + 3] = v;
-                    Track(isSigned ? static_cast<double>(static_cast<std::int8_t>(in[i])) : in[i], 0.0f);
+                    if (out)
+                        out[4 * i] = out[4 * i + 3] = v;
+                    if (track)
+                        Track(isSigned ? static_cast<double>(static_cast<std::int8_t>(in[i])) : in[i], 0.0f);
                 }
                 return;
             }
@@ -567,10 +581,12 @@ private:
                 for (std::size_t i = 0; i < plane; ++i) {
                     for (int c = 0; c < channels; ++c) {
                         const std::uint8_t v = separated ? in[c * plane + i] : in[channels * i + c];
-                        out[4 * i + c] = v;
-                        Track(v, 0.0f);
+                        if (out)
+                            out[4 * i + c] = v;
+                        if (track)
+                            Track(v, 0.0f);
                     }
-                    if (channels == 3)
+                    if (out && channels == 3)
                         out[4 * i + 3] = 255;
                 }
                 return;
@@ -578,6 +594,15 @@ private:
             default:
                 return;
         }
+    }
+
+    // The upload's second read of 8-bit or colour slice z; false when it cannot be read again whole.
+    bool ColourLayer(int z, std::span<std::uint8_t> rgba) {
+        if (ReadSlice(z) != kLoaded ||
+            rgba.size() != 4 * static_cast<std::size_t>(info_.nx) * static_cast<std::size_t>(info_.ny))
+            return false;
+        ColourValues(rgba.data(), false);
+        return true;
     }
 
     DCM2Volume& owner_;

@@ -63,35 +63,84 @@ Engine::TextureFormat VolumeUpload::EngineFormat(VolumeTextureFormat format) {
     return Engine::TextureFormat::None;
 }
 
+namespace {
+
+// Colours (r, g, b, a a texel) in the texture's layout.
+void WriteColours(Engine::TextureFormat format, const std::uint8_t* in, std::size_t count,
+                  std::uint8_t* out) {
+    const std::size_t size = Engine::BytesPerTexel(format);
+    switch (format) {
+        case Engine::TextureFormat::Alpha8:
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = in[4 * i + 3];
+            break;
+        case Engine::TextureFormat::RGB24:
+            for (std::size_t i = 0; i < count; ++i)
+                std::memcpy(out + 3 * i, in + 4 * i, 3);
+            break;
+        case Engine::TextureFormat::RGBA32:
+            std::memcpy(out, in, 4 * count);
+            break;
+        default:
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t* c = in + 4 * i;
+                Engine::Texture::EncodeTexel(
+                    format, Engine::Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f),
+                    out + i * size);
+            }
+            break;
+    }
+}
+
+// Walks `count` texels from `first` layer by layer, reading each layer into `layer` through `readLayer`
+// once, and hands each run within a layer to `use(from, n)`; false when a layer could not be read.
+template <class T, class Reader, class Use>
+bool ByLayers(std::size_t plane, std::size_t first, std::size_t count, std::vector<T>& layer,
+              std::size_t& held, std::size_t perTexel, const Reader& readLayer, Use use) {
+    while (count > 0) {
+        const std::size_t z = first / plane, at = first % plane;
+        if (z != held) {
+            if (!readLayer(static_cast<int>(z), std::span<T>(layer)))
+                return false;
+            held = z;
+        }
+        const std::size_t n = std::min(count, plane - at);
+        use(layer.data() + perTexel * at, n);
+        first += n;
+        count -= n;
+    }
+    return true;
+}
+
+std::size_t PlaneOf(const Engine::Texture3D& texture) {
+    return static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height());
+}
+
+}  // namespace
+
 bool VolumeUpload::FromColours(Engine::Texture3D& texture, const std::vector<std::uint8_t>& rgba) {
     if (rgba.size() != 4 * Texels(texture))
         return false;
     const Engine::TextureFormat format = texture.format();
-    const std::size_t size = Engine::BytesPerTexel(format);
     return Stream(texture, [&](std::size_t first, std::size_t count, std::uint8_t* out) {
-        const std::uint8_t* in = rgba.data() + 4 * first;
-        switch (format) {
-            case Engine::TextureFormat::Alpha8:
-                for (std::size_t i = 0; i < count; ++i)
-                    out[i] = in[4 * i + 3];
-                break;
-            case Engine::TextureFormat::RGB24:
-                for (std::size_t i = 0; i < count; ++i)
-                    std::memcpy(out + 3 * i, in + 4 * i, 3);
-                break;
-            case Engine::TextureFormat::RGBA32:
-                std::memcpy(out, in, 4 * count);
-                break;
-            default:
-                for (std::size_t i = 0; i < count; ++i) {
-                    const std::uint8_t* c = in + 4 * i;
-                    Engine::Texture::EncodeTexel(
-                        format, Engine::Color(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f),
-                        out + i * size);
-                }
-                break;
-        }
+        WriteColours(format, rgba.data() + 4 * first, count, out);
         return true;
+    });
+}
+
+bool VolumeUpload::FromColourLayers(Engine::Texture3D& texture, const ColourLayerReader& readLayer) {
+    const Engine::TextureFormat format = texture.format();
+    const std::size_t size = Engine::BytesPerTexel(format);
+    const std::size_t plane = PlaneOf(texture);
+    // Zeros once: a reader of 8-bit data writes only red and alpha.
+    std::vector<std::uint8_t> layer(4 * plane, 0);
+    std::size_t held = static_cast<std::size_t>(-1);
+    return Stream(texture, [&](std::size_t first, std::size_t count, std::uint8_t* out) {
+        return ByLayers(plane, first, count, layer, held, 4, readLayer,
+                        [&](const std::uint8_t* in, std::size_t n) {
+                            WriteColours(format, in, n, out);
+                            out += n * size;
+                        });
     });
 }
 
@@ -151,25 +200,14 @@ bool VolumeUpload::FromGrey(Engine::Texture3D& texture, std::span<const float> g
 }
 
 bool VolumeUpload::FromLayers(Engine::Texture3D& texture, const LayerReader& readLayer, GreySpread spread) {
-    const std::size_t plane =
-        static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height());
+    const std::size_t plane = PlaneOf(texture);
     std::vector<float> layer(plane);
-    std::size_t held = static_cast<std::size_t>(-1);  // the layer in `layer`
+    std::size_t held = static_cast<std::size_t>(-1);
     return UploadGrey(texture, spread, [&](std::size_t first, std::size_t count, float* out) {
-        while (count > 0) {
-            const std::size_t z = first / plane, at = first % plane;
-            if (z != held) {
-                if (!readLayer(static_cast<int>(z), layer))
-                    return false;
-                held = z;
-            }
-            const std::size_t n = std::min(count, plane - at);
-            std::memcpy(out, layer.data() + at, n * sizeof(float));
-            first += n;
-            count -= n;
+        return ByLayers(plane, first, count, layer, held, 1, readLayer, [&](const float* in, std::size_t n) {
+            std::memcpy(out, in, n * sizeof(float));
             out += n;
-        }
-        return true;
+        });
     });
 }
 

@@ -3,7 +3,7 @@
 //
 // Buffers: 8-bit colours (r, g, b, a per voxel) for 8-bit and colour data, and one float per voxel for 16-
 // and 32-bit grey data, whose colour is (v, 0, 0, v) once normalised: the other channels of such a colour
-// are fixed, so they are not stored; or none, for grey values read from their files again on the way.
+// are fixed, so they are not stored; or none, for slices read from their files again on the way.
 // The upload writes each voxel in the texture format's layout, a piece at a time straight into the device's
 // storage, so the volume is not held twice in memory. Main thread only (the texture is the engine's).
 #pragma once
@@ -45,6 +45,10 @@ public:
     // copy.
     using LayerReader = std::function<bool(int z, std::span<float> values)>;
     static bool FromLayers(Engine::Texture3D& texture, const LayerReader& readLayer, GreySpread spread);
+    // Colours (r, g, b, a a texel) a layer at a time, likewise; the buffer handed to `readLayer` is the same
+    // each time and starts as zeros.
+    using ColourLayerReader = std::function<bool(int z, std::span<std::uint8_t> rgba)>;
+    static bool FromColourLayers(Engine::Texture3D& texture, const ColourLayerReader& readLayer);
 };
 
 }  // namespace Tavrisk

@@ -203,6 +203,7 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
         bool slopePerSlice = false;
         int columns = 4;      // of two rows
         bool frames = false;  // the slices as the frames of one file
+        int samples = 1, planar = -1;
     };
     const Case cases[] = {
         {"signed 16-bit", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}},
@@ -213,7 +214,9 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
         {"8-bit", 8, 0, {0, 255, 1, 2, 3, 4, 5, 6}},
         // The upload converts in chunks of a few thousand values: boundaries inside slices.
         {"16-bit, slices wider than a chunk", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}, false, 2000},
-        {"16-bit frames of one file", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}, false, 4, true}};
+        {"16-bit frames of one file", 16, 1, {-1024, 3071, 0, 5, -7, 12, 100, 200}, false, 4, true},
+        {"RGB", 8, 0, {0, 200, 1, 2, 3, 4, 5, 6}, false, 4, false, 3, 0},
+        {"RGB in planes", 8, 0, {0, 200, 1, 2, 3, 4, 5, 6}, false, 4, false, 3, 1}};
     for (const Case& c : cases) {
         const fs::path series = folder / c.name;
         fs::create_directories(series);
@@ -228,8 +231,12 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
                 s.slope = std::to_string(k + 1);
             s.instanceNumber = std::to_string(k + 1);
             s.columns = c.columns;
+            s.samples = c.samples;
+            s.planar = c.planar;
+            if (c.samples == 3)
+                s.photometric = "RGB";
             const int step = c.values.empty() ? 0 : (c.bits == 8 ? 0 : 1000 * k);
-            for (std::size_t i = 0; i < static_cast<std::size_t>(2 * c.columns); ++i) {
+            for (std::size_t i = 0; i < static_cast<std::size_t>(2 * c.columns * c.samples); ++i) {
                 const std::int64_t v =
                     (c.values.empty() ? 77 : c.values[i % 8] + static_cast<int>(i / 8 % 13)) + step;
                 written.push_back(v);
@@ -267,13 +274,16 @@ TEST_F(DCM2VolumeTest, AFrameBudgetGivesTheSameVolumeInFewerFrames) {
         ASSERT_EQ(got.size(), expected.size()) << c.name;
         std::size_t differing = 0, first = 0;
         for (std::size_t i = got.size(); i-- > 0;)
-            if (got[i].r != expected[i].r || got[i].a != expected[i].a) {
+            if (got[i].r != expected[i].r || got[i].g != expected[i].g || got[i].b != expected[i].b ||
+                got[i].a != expected[i].a) {
                 ++differing;
                 first = i;
             }
         EXPECT_EQ(differing, 0u) << c.name << ", first at texel " << first;
         // And it is the volume, not two alike empty ones (8-bit values are read from alpha).
-        const auto value = [&c](const Engine::Color& texel) { return c.bits == 8 ? texel.a : texel.r; };
+        const auto value = [&c](const Engine::Color& texel) {
+            return c.bits == 8 && c.samples == 1 ? texel.a : texel.r;
+        };
         if (c.values.empty())
             for (const Engine::Color& texel : got)
                 EXPECT_EQ(value(texel), 0.0f) << c.name;

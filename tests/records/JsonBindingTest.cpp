@@ -421,6 +421,9 @@ TEST(JsonBindingTest, PiecesParseAsTheWholeText) {
             EXPECT_THROW(JB::Parse(InPieces(text, size)), JsonBindingException);
         }
     }
+    // Pieces large enough to have their pages handed back as the reader passes them.
+    const std::string large = "[\"" + Letters(700000) + "\",\"" + mixed + "\"]";
+    EXPECT_EQ(JB::Parse(InPieces(large, 300000)), JB::Parse(large));
     // What the long texts decode to, checked once against the text itself.
     const JB::Value read = JB::Parse(InPieces(good[1], 4096));
     const std::string& text = read.get_ref<const std::string&>();
