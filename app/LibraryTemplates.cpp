@@ -142,12 +142,7 @@ Handle<SceneObject> Section(Engine::Scene& scene, const std::string& name, const
     Handle<SceneObject> content = Area(scene, "Content", section, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f),
                                        Vector2::zero, Vector2::zero);
     if (rowsAcross) {
-        Handle<Engine::HorizontalLayoutGroup> row = content->AddComponent<Engine::HorizontalLayoutGroup>();
-        row->SetSpacing(12.0f);
-        row->SetChildControlWidth(false);
-        row->SetChildControlHeight(false);
-        row->SetChildForceExpandWidth(false);
-        row->SetChildForceExpandHeight(false);
+        content->AddComponent<TileRowsLayout>()->SetSpacing(12.0f);
     } else {
         Handle<Engine::VerticalLayoutGroup> rows = content->AddComponent<Engine::VerticalLayoutGroup>();
         rows->SetSpacing(8.0f);
@@ -161,6 +156,57 @@ Handle<SceneObject> Section(Engine::Scene& scene, const std::string& name, const
     return section;
 }
 
+// The largest size from `largest` down that sets `label` on one line within `width`, never broken mid-word.
+void FitOnOneLine(Engine::Text& label, int largest, float width) {
+    constexpr int kSmallest = 11;
+    label.SetHorizontalOverflow(Engine::Text::HorizontalWrapMode::Overflow);
+    int size = largest;
+    label.SetFontSize(size);
+    while (size > kSmallest && label.preferredWidth() > width)
+        label.SetFontSize(--size);
+}
+
+float WidthOf(const Engine::Text& label) {
+    return dynamic_cast<const Engine::RectTransform&>(label.transform()).rect().width;
+}
+
+// Keeps a row's texts on one line as the page narrows: broken mid-word they ran into the line below, and the
+// status ran into the bar's label beside it. While a download runs the two share the status line, which
+// then also takes the delete button's room (the button shows only once the download is done).
+class RowTextFit : public Engine::Component {
+public:
+    Handle<Engine::Text> name, status, barLabel;
+    Handle<SceneObject> bar;
+
+    static constexpr float kBesideDelete = -116.0f, kAlone = -12.0f;
+
+    void OnLateUpdate() override {
+        if (!name || !status || !barLabel || !bar)
+            return;
+        const bool running = bar->activeSelf();
+        for (Engine::RectTransform* rect : {&RectOf(status->sceneObject().GetHandle()), &RectOf(bar)})
+            rect->SetOffsetMax(Vector2(running ? kAlone : kBesideDelete, rect->offsetMax().y));
+        const std::string key = name->text() + '\n' + status->text() + '\n' + barLabel->text() +
+                                (running ? "\n+" : "\n-") + std::to_string(WidthOf(*status));
+        if (key == fitted_)
+            return;
+        fitted_ = key;
+        FitOnOneLine(*name, kNameSize, WidthOf(*name));
+        float statusWidth = WidthOf(*status);
+        if (running) {
+            constexpr float kGap = 12.0f;
+            FitOnOneLine(*barLabel, kBarLabelSize, statusWidth / 2 - kGap / 2);
+            statusWidth -= barLabel->preferredWidth() + kGap;
+        }
+        FitOnOneLine(*status, kStatusSize, statusWidth);
+    }
+
+    static constexpr int kNameSize = 20, kStatusSize = 16, kBarLabelSize = 15;
+
+private:
+    std::string fitted_;
+};
+
 }  // namespace
 
 Handle<SceneObject> LibraryTemplates::BuildScanRow(Engine::Scene& scene, Handle<SceneObject> parent) {
@@ -173,19 +219,24 @@ Handle<SceneObject> LibraryTemplates::BuildScanRow(Engine::Scene& scene, Handle<
     Handle<Engine::Image> thumbnailImage = Fill(thumbnail, kThumbnailBack, false);
 
     Handle<SceneObject> name = Area(scene, "File Name", root, Vector2(0.0f, 0.5f), Vector2(1.0f, 1.0f),
-                                    Vector2(100.0f, 0.0f), Vector2(-140.0f, -8.0f));
+                                    Vector2(100.0f, 0.0f), Vector2(RowTextFit::kBesideDelete, -8.0f));
     Handle<SceneObject> status = Area(scene, "Status", root, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.5f),
-                                      Vector2(100.0f, 14.0f), Vector2(-140.0f, 0.0f));
+                                      Vector2(100.0f, 14.0f), Vector2(RowTextFit::kBesideDelete, 0.0f));
     Handle<SceneObject> barArea = Area(scene, "Progress Bar", root, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.5f),
-                                       Vector2(100.0f, 6.0f), Vector2(-140.0f, 0.0f));
+                                       Vector2(100.0f, 6.0f), Vector2(RowTextFit::kBesideDelete, 0.0f));
     Handle<SceneObject> remove =
-        DeleteButton(scene, root, Vector2(1.0f, 0.5f), Vector2(112.0f, 48.0f), Vector2(-12.0f, 0.0f), 18);
+        DeleteButton(scene, root, Vector2(1.0f, 0.5f), Vector2(92.0f, 44.0f), Vector2(-12.0f, 0.0f), 18);
 
     Handle<ScanItem> row = root->AddComponent<ScanItem>();
-    row->fileNameDisplay = Label(name, 20, Engine::TextAnchor::MiddleLeft, kInk);
-    row->statusDisplay = Label(status, 16, Engine::TextAnchor::MiddleLeft, kMutedInk);
+    row->fileNameDisplay = Label(name, RowTextFit::kNameSize, Engine::TextAnchor::MiddleLeft, kInk);
+    row->statusDisplay = Label(status, RowTextFit::kStatusSize, Engine::TextAnchor::MiddleLeft, kMutedInk);
     row->thumbnailDisplay = thumbnailImage;
-    row->progressBar = DownloadBar(scene, barArea, 15);
+    row->progressBar = DownloadBar(scene, barArea, RowTextFit::kBarLabelSize);
+    Handle<RowTextFit> fit = root->AddComponent<RowTextFit>();
+    fit->name = row->fileNameDisplay;
+    fit->status = row->statusDisplay;
+    fit->barLabel = row->progressBar->displayText;
+    fit->bar = barArea;
     row->deleteButton = remove;
     barArea->SetActive(false);
     remove->SetActive(false);

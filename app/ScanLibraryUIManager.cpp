@@ -1,6 +1,8 @@
 #include "app/ScanLibraryUIManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -110,13 +112,72 @@ void ScanLibraryUIManager::ClearContent() {
     DestroyChildren(scanLibraryContent);
 }
 
+namespace {
+
+std::vector<Engine::RectTransform*> ActiveTiles(const Engine::Transform& parent) {
+    std::vector<Engine::RectTransform*> tiles;
+    for (int i = 0; i < parent.childCount(); ++i) {
+        auto* child = dynamic_cast<Engine::RectTransform*>(parent.GetChild(i).Get());
+        if (child && child->sceneObject().activeSelf())
+            tiles.push_back(child);
+    }
+    return tiles;
+}
+
+}  // namespace
+
+TileRowsLayout::Grid TileRowsLayout::Measure() const {
+    Grid grid;
+    const std::vector<Engine::RectTransform*> tiles = ActiveTiles(transform());
+    if (tiles.empty())
+        return grid;
+    grid.tile = tiles.front()->rect().size();
+    const auto* own = dynamic_cast<const Engine::RectTransform*>(&transform());
+    const float width = own ? own->rect().width : grid.tile.x;
+    if (grid.tile.x > 0.0f)
+        grid.columns =
+            std::max(1, static_cast<int>(std::floor((width + spacing_) / (grid.tile.x + spacing_))));
+    const int count = static_cast<int>(tiles.size());
+    grid.rows = (count + grid.columns - 1) / grid.columns;
+    return grid;
+}
+
+void TileRowsLayout::SetLayout() {
+    const Grid grid = Measure();
+    const std::vector<Engine::RectTransform*> tiles = ActiveTiles(transform());
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const int column = static_cast<int>(i) % grid.columns;
+        const int row = static_cast<int>(i) / grid.columns;
+        Engine::RectTransform& tile = *tiles[i];
+        tile.SetAnchors(Engine::Vector2(0.0f, 1.0f), Engine::Vector2(0.0f, 1.0f));
+        tile.SetPivot(Engine::Vector2(0.0f, 1.0f));
+        tile.SetAnchoredPosition(Engine::Vector2(static_cast<float>(column) * (grid.tile.x + spacing_),
+                                                 -static_cast<float>(row) * (grid.tile.y + spacing_)));
+    }
+}
+
+float TileRowsLayout::preferredHeight() const {
+    const Grid grid = Measure();
+    if (grid.rows == 0)
+        return 0.0f;
+    return static_cast<float>(grid.rows) * grid.tile.y + static_cast<float>(grid.rows - 1) * spacing_;
+}
+
 void LibraryContentFitter::Fit() {
-    Engine::Handle<Engine::LayoutGroup> group = sceneObject().GetComponent<Engine::LayoutGroup>();
     auto* rect = dynamic_cast<Engine::RectTransform*>(&transform());
-    if (!group || !rect)
+    if (!rect)
         return;
-    group->SetLayout();
-    const float height = group->preferredSize(1);
+    float height = 0.0f;
+    if (Engine::Handle<TileRowsLayout> tiles = sceneObject().GetComponent<TileRowsLayout>()) {
+        tiles->SetLayout();
+        height = tiles->preferredHeight();
+    } else if (Engine::Handle<Engine::LayoutGroup> group =
+                   sceneObject().GetComponent<Engine::LayoutGroup>()) {
+        group->SetLayout();
+        height = group->preferredSize(1);
+    } else {
+        return;
+    }
     if (rect->sizeDelta().y != height)
         rect->SetSizeDelta(Engine::Vector2(rect->sizeDelta().x, height));
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/math/Vector2.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 
@@ -47,8 +48,34 @@ private:
     void UpdateContentHolder();
 };
 
-// Keeps its rectangle's height at the preferred height of the layout group on its object, as a container
-// that sizes itself to its children. Runs after the group's own late update each frame, and on request.
+// Lays its children, tiles of one size, from the top left in rows as wide as its rectangle, starting a new
+// row below when the next tile would leave it: on a narrow page the strip's cards wrap instead of running
+// off its edge. Inactive children take no place.
+class TileRowsLayout : public Engine::Component {
+public:
+    float spacing() const { return spacing_; }
+    void SetSpacing(float s) { spacing_ = s; }
+
+    // Places the children now.
+    void SetLayout();
+    // The height the rows take at the rectangle's width.
+    float preferredHeight() const;
+
+    void OnLateUpdate() override { SetLayout(); }
+
+private:
+    struct Grid {
+        int columns = 1, rows = 0;
+        Engine::Vector2 tile;
+    };
+    Grid Measure() const;
+
+    float spacing_ = 0.0f;
+};
+
+// Keeps its rectangle's height at the preferred height of the layout on its object (a layout group or the
+// tile rows), as a container that sizes itself to its children. Runs after the layout's own late update
+// each frame, and on request.
 class LibraryContentFitter : public Engine::Component {
 public:
     void Fit();

@@ -79,11 +79,16 @@ protected:
         const Rect library = ScreenRect(*layout->scanLibraryParent);
         const Rect libraryTitle = ScreenRect(*layout->scanLibraryTitle);
         EXPECT_TRUE(Inside(libraryTitle, library));
+        const Rect page = ScreenRect(app_->library().scroll->transform());
+        const auto across = [&](const Rect& r) {
+            return r.xMin() >= page.xMin() - 0.5f && r.xMax() <= page.xMax() + 0.5f;
+        };
         std::vector<Rect> boxes;  // cards and rows: where a bar may be drawn
         std::vector<Rect> rows;
         for (const auto& row : app_->Rows()) {
             const Rect r = ScreenRect(row->transform());
             EXPECT_TRUE(Inside(r, library)) << "a row leaves the library";
+            EXPECT_TRUE(across(r)) << "a row runs off the page's side";
             EXPECT_TRUE(Apart(r, libraryTitle)) << "a row covers the title";
             for (const Rect& other : rows)
                 EXPECT_TRUE(Apart(r, other)) << "two rows overlap";
@@ -101,6 +106,7 @@ protected:
                 const Engine::Transform& card = *layout->recentScansContent->GetChild(i);
                 const Rect c = ScreenRect(card);
                 EXPECT_TRUE(Inside(c, strip)) << "card " << i << " leaves the strip";
+                EXPECT_TRUE(across(c)) << "card " << i << " runs off the page's side";
                 EXPECT_TRUE(Apart(c, stripTitle)) << "card " << i << " covers the strip's title";
                 for (const Rect& other : cards) {
                     EXPECT_TRUE(Apart(c, other)) << "two cards overlap";
@@ -174,6 +180,35 @@ protected:
         }
     }
 
+    // A row's texts each stay on one line inside their boxes, the status and the bar's label beside it do
+    // not run into each other, and the delete button covers none of them.
+    void CheckRows() {
+        for (const auto& row : app_->Rows()) {
+            SCOPED_TRACE(row->fileNameDisplay->text());
+            std::vector<const Engine::Text*> texts{row->fileNameDisplay.Get(), row->statusDisplay.Get()};
+            const bool running = row->progressBar->sceneObject().activeInHierarchy();
+            if (running)
+                texts.push_back(row->progressBar->displayText.Get());
+            for (const Engine::Text* text : texts) {
+                SCOPED_TRACE(text->text());
+                EXPECT_EQ(text->layout().lineWidths.size(), 1u) << "on one line";
+                EXPECT_LE(text->preferredWidth(), ScreenRect(text->transform()).width + 0.5f) << "cut off";
+            }
+            if (running) {
+                const float statusEnd =
+                    ScreenRect(row->statusDisplay->transform()).xMin() + row->statusDisplay->preferredWidth();
+                const Engine::Text& label = *row->progressBar->displayText;
+                EXPECT_LE(statusEnd, ScreenRect(label.transform()).xMax() - label.preferredWidth())
+                    << "the status runs into the bar's label";
+            }
+            if (row->deleteButton->activeInHierarchy()) {
+                const Rect remove = ScreenRect(row->deleteButton->transform());
+                EXPECT_TRUE(Apart(remove, ScreenRect(row->fileNameDisplay->transform())));
+                EXPECT_TRUE(Apart(remove, ScreenRect(row->statusDisplay->transform())));
+            }
+        }
+    }
+
     std::string DemoIds(std::size_t count) {
         std::string json = "[";
         for (std::size_t i = 0; i < count; ++i)
@@ -206,9 +241,9 @@ TEST_F(LibraryPageTest, TheStripAndTheLibraryStackInEveryState) {
     CheckStacking("strip-downloaded", 3);
 }
 
-// A card of a downloaded scan (its delete tag shown) and one of a download running (its bar shown), at a
-// small laptop window, a wide one and a phone held upright.
-TEST_F(LibraryPageTest, NothingInsideACardOverlapsAtEachSize) {
+// A card and a row of a downloaded scan (delete shown) and of a download running (bar shown), at a small
+// laptop window, a wide one and a phone held upright.
+TEST_F(LibraryPageTest, NothingInsideACardOrARowOverlapsAtEachSize) {
     Start(std::chrono::milliseconds(150), 64);
     SignInWithStrip(DemoIds(3));
     const auto rows = app_->Rows();
@@ -231,6 +266,7 @@ TEST_F(LibraryPageTest, NothingInsideACardOverlapsAtEachSize) {
         Resize(size.width, size.height);
         ASSERT_EQ(running->status(), ScanItem::FileStatus::DOWNLOADING);
         CheckCards();
+        CheckRows();
         CheckStacking(std::string("cards-") + size.name, 3);
     }
     Resize(800, 600);
