@@ -207,6 +207,28 @@ private:
     std::string fitted_;
 };
 
+// The same for a card's name and status, each on its own line of the card's fixed width.
+class CardTextFit : public Engine::Component {
+public:
+    Handle<Engine::Text> name, status;
+
+    void OnLateUpdate() override {
+        if (!name || !status)
+            return;
+        const std::string key = name->text() + '\n' + status->text();
+        if (key == fitted_)
+            return;
+        fitted_ = key;
+        FitOnOneLine(*name, kNameSize, WidthOf(*name));
+        FitOnOneLine(*status, kStatusSize, WidthOf(*status));
+    }
+
+    static constexpr int kNameSize = 15, kStatusSize = 13;
+
+private:
+    std::string fitted_;
+};
+
 }  // namespace
 
 Handle<SceneObject> LibraryTemplates::BuildScanRow(Engine::Scene& scene, Handle<SceneObject> parent) {
@@ -272,8 +294,12 @@ Handle<SceneObject> LibraryTemplates::BuildRecentScanEntry(Engine::Scene& scene,
         DeleteButton(scene, root, Vector2(0.5f, 0.0f), Vector2(72.0f, 22.0f), Vector2(0.0f, 5.0f), 13);
 
     Handle<RecentScanItem> entry = root->AddComponent<RecentScanItem>();
-    entry->fileNameDisplay = Label(name, 15, Engine::TextAnchor::MiddleCenter, kInk);
-    entry->statusDisplay = Label(status, 13, Engine::TextAnchor::MiddleCenter, kMutedInk);
+    entry->fileNameDisplay = Label(name, CardTextFit::kNameSize, Engine::TextAnchor::MiddleCenter, kInk);
+    entry->statusDisplay =
+        Label(status, CardTextFit::kStatusSize, Engine::TextAnchor::MiddleCenter, kMutedInk);
+    Handle<CardTextFit> fit = root->AddComponent<CardTextFit>();
+    fit->name = entry->fileNameDisplay;
+    fit->status = entry->statusDisplay;
     entry->thumbnailDisplay = thumbnailImage;
     entry->progressBar = DownloadBar(scene, barArea, 12);
     entry->deleteButton = remove;

@@ -279,8 +279,11 @@ TEST_F(LibraryPageTest, AFullStripOfFourStacksAboveTheLibrary) {
     std::string items;
     std::string ids = "[";
     for (const char* id : {"d4", "c3", "b2", "a1"}) {
-        items += std::string(items.empty() ? "" : ",") + R"({"Id":")" + id + R"(","FileName":")" + id +
-                 R"(.vxl","Status":"UPLOADED","FileMeta":"vxl","CreatedAt":"2024-04-0)" + (id + 1) +
+        // One name longer than a card's line at its largest size.
+        const std::string name =
+            id == std::string("c3") ? "Abdomen series two.vxl" : std::string(id) + ".vxl";
+        items += std::string(items.empty() ? "" : ",") + R"({"Id":")" + id + R"(","FileName":")" + name +
+                 R"(","Status":"UPLOADED","FileMeta":"vxl","CreatedAt":"2024-04-0)" + (id + 1) +
                  R"(T10:00:00Z","Size":100})";
         ids += std::string(ids.size() > 1 ? "," : "") + "\"" + id + "\"";
     }
@@ -289,6 +292,15 @@ TEST_F(LibraryPageTest, AFullStripOfFourStacksAboveTheLibrary) {
     SignInWithStrip(ids + "]");
     ASSERT_EQ(app_->Rows().size(), 4u);
     CheckStacking("strip-four", 4);
+    CheckCards();
+    CheckRows();
+    // Wrapped on a phone held upright, the strip is still above the library and every card on the page.
+    Resize(390, 844);
+    CheckStacking("strip-four-phone", 4);
+    CheckCards();
+    CheckRows();
+    Resize(1280, 800);
+    CheckStacking("strip-four-1280x800", 4);
 }
 
 TEST_F(LibraryPageTest, TheLibraryScrollsByWheelAndDragToItsLastRowAndNoFurther) {
