@@ -106,20 +106,16 @@ fs::path Tavrisk() {
 
 double gValidPeak = 0;
 
-// The command's time and peak; its exit code is not asked for (the claim is refused with 1).
+// The command's time and peak. A refusal (exit 1: the claim) counts; a command that did not run does not.
 Bench::Run View(const fs::path& executable, const fs::path& file, const fs::path& out) {
-    return Bench::Tool({"sh", "-c", "\"$0\" view \"$1\" --out \"$2\" > /dev/null 2>&1; exit 0",
+    return Bench::Tool({"sh", "-c", "\"$0\" view \"$1\" --out \"$2\" > /dev/null 2>&1; [ $? -le 1 ]",
                         executable.string(), file.string(), out.string()});
 }
 Bench::Run View(const fs::path& file, const fs::path& out) {
     return View(Tavrisk(), file, out);
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using Bench::Median;
 
 // Round by round in one run, so that a change of the machine's load falls on both sides alike: pydicom,
 // then `tavrisk view`, then (when TAVRISK_VIEW_BEFORE names another build's executable) that one too.
@@ -161,26 +157,27 @@ void BM_TavriskViewSeriesAgainstPydicom(benchmark::State& state) {
     }
 }
 
-void BM_TavriskViewValid8x8(benchmark::State& state) {
-    const Fixture& f = TheFixture();
+// Views `file` once an iteration; gives the highest peak.
+double ViewPeak(benchmark::State& state, const fs::path& file, const fs::path& views) {
     double peak = 0;
     for (auto _ : state) {
-        const Bench::Run run = View(f.valid, f.folder / "views-valid");
+        const Bench::Run run = View(file, views);
         state.SetIterationTime(run.seconds);
         peak = std::max(peak, run.peakMiB);
     }
+    return peak;
+}
+
+void BM_TavriskViewValid8x8(benchmark::State& state) {
+    const Fixture& f = TheFixture();
+    const double peak = ViewPeak(state, f.valid, f.folder / "views-valid");
     gValidPeak = peak;
     state.counters["peak_MiB"] = peak;
 }
 
 void BM_TavriskViewClaimOf1GiB(benchmark::State& state) {
     const Fixture& f = TheFixture();
-    double peak = 0;
-    for (auto _ : state) {
-        const Bench::Run run = View(f.claim, f.folder / "views-claim");
-        state.SetIterationTime(run.seconds);
-        peak = std::max(peak, run.peakMiB);
-    }
+    const double peak = ViewPeak(state, f.claim, f.folder / "views-claim");
     state.counters["file_bytes"] = static_cast<double>(fs::file_size(f.claim));
     state.counters["peak_MiB"] = peak;
     if (gValidPeak > 0)

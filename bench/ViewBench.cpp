@@ -32,11 +32,7 @@ fs::path Beside(const char* name) {
     return fs::read_symlink("/proc/self/exe").parent_path() / name;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using Bench::Median;
 
 struct Figures {
     std::vector<double> seconds, peaks, cpu;

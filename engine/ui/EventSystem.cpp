@@ -202,12 +202,15 @@ void EventSystem::PointerMove(int pointerId, const Vector2& position, bool touch
     if (touch && !pointers_.contains(pointerId))
         return;
     Pointer& p = Get(pointerId);
-    PointerEventData& data = p.data;
+    MoveTo(p.data, position);
+    UpdateDrag(p);
+}
+
+void EventSystem::MoveTo(PointerEventData& data, const Vector2& position) {
     data.delta = position - data.position;
     data.position = position;
     data.pointerCurrentRaycast = Raycast(position);
     UpdateHover(data, data.pointerCurrentRaycast.gameObject);
-    UpdateDrag(p);
 }
 
 void EventSystem::ReleasePress(Pointer& p, bool allowClick) {
@@ -264,12 +267,8 @@ void EventSystem::PointerCancel(int pointerId) {
 
 void EventSystem::PointerScroll(int pointerId, const Vector2& position, const Vector2& delta) {
     assert(Dispatcher::IsMainThread());
-    Pointer& p = Get(pointerId);
-    PointerEventData& data = p.data;
-    data.delta = position - data.position;
-    data.position = position;
-    data.pointerCurrentRaycast = Raycast(position);
-    UpdateHover(data, data.pointerCurrentRaycast.gameObject);
+    PointerEventData& data = Get(pointerId).data;
+    MoveTo(data, position);
     const Handle<SceneObject> handler =
         GetEventHandler<IScrollHandler>(data.pointerCurrentRaycast.gameObject);
     data.scrollDelta = delta;

@@ -258,6 +258,8 @@ private:
     };
     Pointer& Get(int pointerId);
     void UpdateHover(PointerEventData& data, const Handle<SceneObject>& target);
+    // The pointer is at `position` now: its delta, what lies under it and what it hovers follow.
+    void MoveTo(PointerEventData& data, const Vector2& position);
     void UpdateDrag(Pointer& p);
     void ReleasePress(Pointer& p, bool allowClick);
 
