@@ -10,13 +10,18 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -490,6 +495,133 @@ private:
     bool placed_ = false;
 };
 
+// Writes filled buffers into their files on a thread of its own, so that the time a write takes (the disk's,
+// and the kernel's for the pages of the file) passes while the next buffer is inflated. A fixed set of
+// buffers goes round: memory does not grow with the data. A failed write is kept and rethrown to the filler
+// at its next buffer or at Finish; the writes queued after it are dropped.
+class BufferWriter {
+public:
+    static constexpr std::size_t kBufferSize = 4 << 20;
+
+    BufferWriter() : buffers_(kBuffers) {
+        for (std::size_t i = 0; i < kBuffers; ++i) {
+            free_.push_back(i);
+        }
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~BufferWriter() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    BufferWriter(const BufferWriter&) = delete;
+    BufferWriter& operator=(const BufferWriter&) = delete;
+
+    // The buffer to fill (kBufferSize bytes), the same until it is queued; waits for one to come back from
+    // the writer when none is free.
+    std::uint8_t* Buffer() {
+        if (!current_) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return !free_.empty() || failure_; });
+            RethrowFailure();
+            current_ = free_.front();
+            free_.pop_front();
+            // Allocated on first use, so that an archive of small entries never takes them all.
+            buffers_[*current_].resize(kBufferSize);
+        }
+        return buffers_[*current_].data();
+    }
+
+    // Queues the first `length` bytes of the current buffer for `file`.
+    void Write(TemporaryFile& file, std::size_t length, const fs::path& shown) {
+        std::uint8_t* const data = Buffer();
+        {
+            std::lock_guard lock(mutex_);
+            RethrowFailure();
+            queue_.push_back({*current_, &file, data, length, shown});
+            current_.reset();
+        }
+        changed_.notify_all();
+    }
+
+    // Waits until every queued write is done; rethrows a failed one.
+    void Finish() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return Idle(); });
+        RethrowFailure();
+    }
+
+    // Waits until no write is queued or running, so that a file may be closed or removed; keeps a failure.
+    void Settle() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return Idle(); });
+    }
+
+private:
+    // Two buffers: one filled while the other is written; a third bought nothing measurable.
+    static constexpr std::size_t kBuffers = 2;
+
+    struct Job {
+        std::size_t buffer;
+        TemporaryFile* file;
+        const std::uint8_t* data;
+        std::size_t length;
+        fs::path shown;
+    };
+
+    bool Idle() const { return queue_.empty() && !writing_; }
+
+    // Called with the lock held.
+    void RethrowFailure() const {
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;
+            }
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            if (!failure_) {
+                writing_ = true;
+                lock.unlock();
+                std::exception_ptr failed;
+                try {
+                    job.file->Write(job.data, job.length, job.shown);
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+                lock.lock();
+                writing_ = false;
+                if (failed) {
+                    failure_ = failed;
+                }
+            }
+            free_.push_back(job.buffer);
+            changed_.notify_all();
+        }
+    }
+
+    std::vector<std::vector<std::uint8_t>> buffers_;
+    std::optional<std::size_t> current_;  // the buffer being filled; only the filler touches it
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::size_t> free_;
+    std::deque<Job> queue_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
 // ---- The archive as libzip reads it ----
 
 // A seekable libzip source over ArchiveBytes. A failure of the bytes underneath (the package file shrank or
@@ -614,21 +746,26 @@ public:
             }
             return static_cast<std::size_t>(got);
         };
-        output_.resize(kOutput);
+        // However the entry ends, no write of it may still run when its file is closed or removed.
+        struct Settled {
+            BufferWriter& writer;
+            ~Settled() { writer.Settle(); }
+        } settled{writer_};
         std::uint64_t written = 0;
         std::uint32_t crc = 0;
         if (file.method != ZIP_CM_DEFLATE) {
             while (true) {
+                std::uint8_t* const output = writer_.Buffer();
                 const std::size_t got =
-                    read(output_.data(), std::min<std::uint64_t>(kOutput, file.declared - written + 1));
+                    read(output, std::min<std::uint64_t>(kOutput, file.declared - written + 1));
                 if (got == 0) {
                     break;
                 }
                 if (got > file.declared - written) {
                     throw tooMuch();
                 }
-                crc = Inflater::Crc32(crc, output_.data(), got);
-                out.Write(output_.data(), got, shown);
+                crc = Inflater::Crc32(crc, output, got);
+                writer_.Write(out, got, shown);
                 written += got;
             }
         } else {
@@ -646,7 +783,7 @@ public:
                 const std::size_t room = static_cast<std::size_t>(
                     std::min<std::uint64_t>(kOutput - filled, file.declared - held + 1));
                 const Inflater::Step step =
-                    inflater.Inflate(input_.data() + inAt, inLength - inAt, output_.data() + filled, room);
+                    inflater.Inflate(input_.data() + inAt, inLength - inAt, writer_.Buffer() + filled, room);
                 inAt += step.consumed;
                 filled += step.produced;
                 if (written + filled > file.declared) {
@@ -657,7 +794,7 @@ public:
                 }
                 const bool finished = step.status == Inflater::Status::Finished;
                 if (filled == kOutput || (finished && filled > 0)) {
-                    out.Write(output_.data(), filled, shown);
+                    writer_.Write(out, filled, shown);
                     written += filled;
                     filled = 0;
                 }
@@ -670,6 +807,7 @@ public:
             }
             crc = inflater.crc();
         }
+        writer_.Finish();
         if (written != file.declared) {
             throw damaged("it holds fewer than the " + std::to_string(file.declared) + " bytes it declares.");
         }
@@ -681,14 +819,14 @@ public:
 private:
     // Large reads and writes: a few system calls per megabyte, at a memory cost that does not grow.
     static constexpr std::size_t kInput = 1 << 20;
-    static constexpr std::size_t kOutput = 4 << 20;
+    static constexpr std::size_t kOutput = BufferWriter::kBufferSize;
 
     zip_t* archive_;
     const ArchiveSource& source_;
     ArchiveBytes& bytes_;
     const CentralDirectory& directory_;
     std::vector<std::uint8_t> input_;
-    std::vector<std::uint8_t> output_;
+    BufferWriter writer_;
 };
 
 void WriteEntry(EntryCopier& copier, const FileEntry& file, const std::vector<std::string>& components,
