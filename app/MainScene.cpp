@@ -124,7 +124,8 @@ void BuildSignInForm(Engine::Scene& scene, MainScene& s) {
     s.login->loginButton = s.loginButton;
     s.login->passwordTextDisplay = s.passwordInput->textComponent();
     s.login->defaultFont = Engine::Font::Default();
-    s.login->hiddenFont = Engine::Font::Default();
+    // The masked password is drawn at a small size (6): its mark is the bullet at three times that.
+    s.login->hiddenFont = Engine::Font::Masking(Engine::Font::Default(), "\u2022", 3.0f);
     s.singleSignIn = page->AddComponent<SingleSignInController>();
     s.singleSignIn->loginController = s.login;
     s.registerAccount = s.signUpLink->sceneObject().AddComponent<RegisterAccount>();

@@ -106,6 +106,36 @@ std::shared_ptr<Font> Font::Default() {
     return font;
 }
 
+std::shared_ptr<Font> Font::Masking(std::shared_ptr<Font> shown, std::string mark, float scale) {
+    if (!shown)
+        throw std::invalid_argument("Font::Masking: no font to draw with");
+    return std::make_shared<Font>(Key(), std::move(shown), std::move(mark), scale);
+}
+
+Font::Font(Key, std::shared_ptr<Font> shown, std::string mark, float scale)
+    : path_(shown->path()),
+      masked_(std::move(shown)),
+      mark_(std::move(mark)),
+      scale_(scale > 0.0f ? scale : 1.0f) {
+}
+
+std::string Font::MaskOf(std::string_view utf8) const {
+    std::string out;
+    for (const char c : utf8) {
+        // One mark a character: a character starts at every byte that does not continue a sequence.
+        if (c == '\n')
+            out += '\n';
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            out += mark_;
+    }
+    return out;
+}
+
+int Font::MaskSize(int pixelSize) const {
+    return static_cast<int>(
+        std::lround(static_cast<float>(std::clamp(pixelSize, kMinSize, kMaxSize)) * scale_));
+}
+
 Font::Font(Key, std::filesystem::path path, std::vector<unsigned char> data)
     : path_(std::move(path)), data_(std::move(data)) {
     FT_Library library = nullptr;
@@ -121,6 +151,8 @@ Font::~Font() {
 }
 
 std::string Font::familyName() const {
+    if (masked_)
+        return masked_->familyName();
     auto& self = const_cast<Font&>(*this);
     const FT_Face face = self.SizeOf(16).face;
     return face->family_name ? face->family_name : "";
@@ -151,10 +183,14 @@ Font::Size& Font::SizeOf(int pixelSize) {
 }
 
 Font::Metrics Font::GetMetrics(int pixelSize) {
+    if (masked_)
+        return masked_->GetMetrics(MaskSize(pixelSize));
     return SizeOf(pixelSize).metrics;
 }
 
 std::shared_ptr<Texture2D> Font::Atlas(int pixelSize) {
+    if (masked_)
+        return masked_->Atlas(MaskSize(pixelSize));
     Size& size = SizeOf(pixelSize);
     if (size.dirty) {
         if (size.atlas->height() != size.atlasHeight)
@@ -285,6 +321,8 @@ float Width(const std::vector<Shaped>& g, std::size_t begin, std::size_t end) {
 }  // namespace
 
 float Font::AdvanceWidth(std::string_view utf8, int pixelSize) {
+    if (masked_)
+        return masked_->AdvanceWidth(MaskOf(utf8), MaskSize(pixelSize));
     const std::vector<Shaped> g = Shape(SizeOf(pixelSize), utf8);
     float w = 0.0f;
     for (const Shaped& s : g)
@@ -294,6 +332,8 @@ float Font::AdvanceWidth(std::string_view utf8, int pixelSize) {
 
 Font::Layout Font::LayOut(std::string_view utf8, int pixelSize, const LayoutSettings& settings) {
     assert(Dispatcher::IsMainThread());
+    if (masked_)
+        return masked_->LayOut(MaskOf(utf8), MaskSize(pixelSize), settings);
     Size& size = SizeOf(pixelSize);
     Layout layout;
     layout.lineHeight = size.metrics.lineHeight * settings.lineSpacing;

@@ -60,6 +60,9 @@ public:
     static std::shared_ptr<Font> Load(const std::filesystem::path& path);
     // The default user-interface font; throws std::runtime_error when fontconfig finds no font.
     static std::shared_ptr<Font> Default();
+    // A font that draws every character as `mark` (one UTF-8 character) of `shown`, at `scale` times the
+    // size asked for: a masked text shows one legible mark a character even at a small size.
+    static std::shared_ptr<Font> Masking(std::shared_ptr<Font> shown, std::string mark, float scale);
 
     ~Font();
     Font(const Font&) = delete;
@@ -75,25 +78,32 @@ public:
     Metrics GetMetrics(int pixelSize);
     // The glyph atlas of a size (made on first use).
     std::shared_ptr<Texture2D> Atlas(int pixelSize);
-    std::uint64_t atlasGeneration() const { return generation_; }
+    std::uint64_t atlasGeneration() const { return masked_ ? masked_->atlasGeneration() : generation_; }
 
     class Key {
         friend class Font;
         Key() = default;
     };
     Font(Key, std::filesystem::path path, std::vector<unsigned char> data);
+    Font(Key, std::shared_ptr<Font> shown, std::string mark, float scale);
 
     // One pixel size's face, atlas and glyphs (opaque outside Font.cpp).
     struct Size;
 
 private:
     Size& SizeOf(int pixelSize);
+    // A masking font's text and size in the font it draws with.
+    std::string MaskOf(std::string_view utf8) const;
+    int MaskSize(int pixelSize) const;
 
     std::filesystem::path path_;
     std::vector<unsigned char> data_;
     void* library_ = nullptr;
     std::map<int, std::unique_ptr<Size>> sizes_;
     std::uint64_t generation_ = 1;
+    std::shared_ptr<Font> masked_;
+    std::string mark_;
+    float scale_ = 1.0f;
 };
 
 }  // namespace Engine

@@ -129,5 +129,24 @@ TEST_F(TextTest, Alignments) {
     }
 }
 
+TEST_F(TextTest, AMaskingFontDrawsOneMarkACharacterAtItsScale) {
+    TAVRISK_REQUIRE_GL();
+    const std::string bullet = "\u2022";
+    const Ink marks = InkOf(*Draw(bullet + bullet + bullet + bullet, 18));
+    ASSERT_GT(marks.count, 0);
+    const float width = Font::Default()->AdvanceWidth(bullet, 18);
+    label_->SetFont(Font::Masking(Font::Default(), bullet, 3.0f));
+    // Any four characters, one of them two bytes long, draw as four marks of 18 pixels at size 6.
+    for (const std::string text : {"abcd", "W*\u00e9.", "...."}) {
+        const Ink ink = InkOf(*Draw(text, 6));
+        EXPECT_EQ(ink.count, marks.count) << text;
+        EXPECT_EQ(ink.width(), marks.width()) << text;
+        EXPECT_EQ(ink.height(), marks.height()) << text;
+    }
+    SavePicture("text-masked");
+    EXPECT_FLOAT_EQ(label_->usedFont()->AdvanceWidth("ab\u00e9", 6), 3 * width);
+    EXPECT_EQ(label_->usedFont()->GetMetrics(6).lineHeight, Font::Default()->GetMetrics(18).lineHeight);
+}
+
 }  // namespace
 }  // namespace Engine::Testing

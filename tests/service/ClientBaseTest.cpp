@@ -211,7 +211,7 @@ TEST_F(ClientBaseTest, AbsentRequiredParametersFailBeforeAnythingIsSent) {
     EXPECT_TRUE(server_.Requests().empty());
 }
 
-TEST_F(ClientBaseTest, EmptyAndEmptyAndDotSegmentPathValuesAreRefusedBeforeAnythingIsSent) {
+TEST_F(ClientBaseTest, EmptyAndDotSegmentPathValuesAreRefusedBeforeAnythingIsSent) {
     // "" would leave the collection's address ("/Sessions/"), "." and ".." would be resolved away: each
     // reaches another operation; a dot inside a longer value is plain.
     SampleApi api;

@@ -67,7 +67,6 @@ void TransferFunctionPainter::OnStart() {
     colorTex = MakeTexture(r, 1, TextureFormat::RGBA32, Engine::FilterMode::Bilinear);
     colorTexColor.assign(static_cast<std::size_t>(r), Color::clear);
     shadeTex = MakeTexture(r, r, TextureFormat::RGBA32, Engine::FilterMode::Bilinear);
-    shadeTexColor.assign(static_cast<std::size_t>(r) * r, Color::clear);
     alphaTex = MakeTexture(1, r, TextureFormat::RGBA32, Engine::FilterMode::Bilinear);
     alphaTexColor.assign(static_cast<std::size_t>(r), Color::clear);
 
@@ -181,6 +180,7 @@ void TransferFunctionPainter::updateShadeTexture() {
         return;
     const int r = shadeTex->width();
     const float size = static_cast<float>(r);
+    shadeTexColor.resize(static_cast<std::size_t>(r) * r);
     for (int y = 0; y < r; ++y) {
         const float dark = Mathf::Clamp01(1.0f - static_cast<float>(y) / size);
         for (int x = 0; x < r; ++x) {
@@ -190,6 +190,9 @@ void TransferFunctionPainter::updateShadeTexture() {
         }
     }
     Upload(*shadeTex, shadeTexColor);
+    // The colours are only the texture's source, made whole again at each change: four times the
+    // texture's own bytes are not kept for nothing.
+    std::vector<Color>().swap(shadeTexColor);
     Show(shadePickerImage, shadeTex);
 }
 
