@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -495,21 +496,16 @@ private:
     bool placed_ = false;
 };
 
-// Writes filled buffers into their files on a thread of its own, so that the time a write takes (the disk's,
-// and the kernel's for the pages of the file) passes while the next buffer is inflated. A fixed set of
-// buffers goes round: memory does not grow with the data. A failed write is kept and rethrown to the filler
-// at its next buffer or at Finish; the writes queued after it are dropped.
-class BufferWriter {
+// Runs jobs in the order given on a thread of its own, so that their waits (on the disk, on the kernel's
+// pages, on decryption) pass while the caller works on. A failed job's exception is kept and rethrown to the
+// caller when it waits for that job or a later one (or checks); the jobs after a failure do not run.
+class Worker {
 public:
-    static constexpr std::size_t kBufferSize = 4 << 20;
+    using Ticket = std::uint64_t;
 
-    BufferWriter() : buffers_(kBuffers) {
-        for (std::size_t i = 0; i < kBuffers; ++i) {
-            free_.push_back(i);
-        }
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~BufferWriter() {
+    Worker() : thread_([this] { Run(); }) {}
+    // Waits for the jobs queued (none runs after a failure).
+    ~Worker() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -517,70 +513,44 @@ public:
         changed_.notify_all();
         thread_.join();
     }
-    BufferWriter(const BufferWriter&) = delete;
-    BufferWriter& operator=(const BufferWriter&) = delete;
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
-    // The buffer to fill (kBufferSize bytes), the same until it is queued; waits for one to come back from
-    // the writer when none is free.
-    std::uint8_t* Buffer() {
-        if (!current_) {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return !free_.empty() || failure_; });
-            RethrowFailure();
-            current_ = free_.front();
-            free_.pop_front();
-            // Allocated on first use, so that an archive of small entries never takes them all.
-            buffers_[*current_].resize(kBufferSize);
-        }
-        return buffers_[*current_].data();
-    }
-
-    // Queues the first `length` bytes of the current buffer for `file`.
-    void Write(TemporaryFile& file, std::size_t length, const fs::path& shown) {
-        std::uint8_t* const data = Buffer();
+    Ticket Submit(std::function<void()> job) {
+        Ticket ticket = 0;
         {
             std::lock_guard lock(mutex_);
-            RethrowFailure();
-            queue_.push_back({*current_, &file, data, length, shown});
-            current_.reset();
+            ticket = submitted_++;
+            queue_.push_back(std::move(job));
         }
         changed_.notify_all();
+        return ticket;
     }
 
-    // Waits until every queued write is done; rethrows a failed one.
-    void Finish() {
+    // Waits until the job of `ticket` has run; rethrows a failure of it or of a job before it.
+    void Wait(Ticket ticket) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return Idle(); });
-        RethrowFailure();
+        changed_.wait(lock, [&] { return done_ > ticket; });
+        if (failure_ && failedAt_ <= ticket) {
+            std::rethrow_exception(failure_);
+        }
     }
 
-    // Waits until no write is queued or running, so that a file may be closed or removed; keeps a failure.
-    void Settle() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return Idle(); });
-    }
-
-private:
-    // Two buffers: one filled while the other is written; a third bought nothing measurable.
-    static constexpr std::size_t kBuffers = 2;
-
-    struct Job {
-        std::size_t buffer;
-        TemporaryFile* file;
-        const std::uint8_t* data;
-        std::size_t length;
-        fs::path shown;
-    };
-
-    bool Idle() const { return queue_.empty() && !writing_; }
-
-    // Called with the lock held.
-    void RethrowFailure() const {
+    // Rethrows the failure of any job run so far.
+    void Check() {
+        std::lock_guard lock(mutex_);
         if (failure_) {
             std::rethrow_exception(failure_);
         }
     }
 
+    // Waits until every job given has run; keeps a failure.
+    void Settle() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_ == submitted_; });
+    }
+
+private:
     void Run() {
         std::unique_lock lock(mutex_);
         while (true) {
@@ -588,38 +558,141 @@ private:
             if (queue_.empty()) {
                 return;
             }
-            Job job = std::move(queue_.front());
+            std::function<void()> job = std::move(queue_.front());
             queue_.pop_front();
             if (!failure_) {
-                writing_ = true;
                 lock.unlock();
                 std::exception_ptr failed;
                 try {
-                    job.file->Write(job.data, job.length, job.shown);
+                    job();
                 } catch (...) {
                     failed = std::current_exception();
                 }
                 lock.lock();
-                writing_ = false;
                 if (failed) {
                     failure_ = failed;
+                    failedAt_ = done_;
                 }
             }
-            free_.push_back(job.buffer);
+            ++done_;
             changed_.notify_all();
         }
     }
 
-    std::vector<std::vector<std::uint8_t>> buffers_;
-    std::optional<std::size_t> current_;  // the buffer being filled; only the filler touches it
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::size_t> free_;
-    std::deque<Job> queue_;
-    bool writing_ = false;
+    std::deque<std::function<void()>> queue_;
+    Ticket submitted_ = 0, done_ = 0, failedAt_ = 0;
     bool stopping_ = false;
     std::exception_ptr failure_;
-    std::thread thread_;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
+// Two buffers that take turns between a filler and a worker's job on each (a read ahead of the filler, or
+// a write behind it): memory stays at two buffers whatever the data.
+class BufferPair {
+public:
+    explicit BufferPair(std::size_t size) : size_(size) {}
+
+    // Buffer `i` (0 or 1) once its last job has run (rethrowing its failure), made on first use so that an
+    // archive that never needs it never takes it.
+    std::uint8_t* Take(Worker& worker, std::size_t i) {
+        if (pending_[i]) {
+            const Worker::Ticket ticket = *pending_[i];
+            pending_[i].reset();
+            worker.Wait(ticket);
+        }
+        buffers_[i].resize(size_);
+        return buffers_[i].data();
+    }
+    void Give(Worker& worker, std::size_t i, std::function<void()> job) {
+        pending_[i] = worker.Submit(std::move(job));
+    }
+
+private:
+    std::size_t size_;
+    std::vector<std::uint8_t> buffers_[2];
+    std::optional<Worker::Ticket> pending_[2];
+};
+
+// Writes filled buffers into their files behind the filler, so that the time a write takes (the disk's, and
+// the kernel's for the pages of the file) passes while the next buffer is inflated. A failed write is
+// rethrown at the filler's next buffer or at Finish.
+class BufferWriter {
+public:
+    static constexpr std::size_t kBufferSize = 4 << 20;
+
+    // The buffer to fill (kBufferSize bytes), the same until it is written.
+    std::uint8_t* Buffer() {
+        worker_.Check();
+        return buffers_.Take(worker_, current_);
+    }
+
+    // Queues the first `length` bytes of the buffer for `file`.
+    void Write(TemporaryFile& file, std::size_t length, const fs::path& shown) {
+        const std::uint8_t* const data = Buffer();
+        buffers_.Give(worker_, current_, [&file, data, length, shown] { file.Write(data, length, shown); });
+        current_ ^= 1;
+    }
+
+    // Waits until every queued write is done; rethrows a failed one.
+    void Finish() {
+        worker_.Settle();
+        worker_.Check();
+    }
+
+    // Waits until no write runs or waits, so that a file may be closed or removed.
+    void Settle() { worker_.Settle(); }
+
+private:
+    BufferPair buffers_{kBufferSize};
+    std::size_t current_ = 0;
+    Worker worker_;  // last: its thread goes first, before the buffers it writes from
+};
+
+// Reads an entry's compressed data ahead of the inflate, so that decrypting the package (and the reads of
+// the file under it) passes while the inflate works. Reads come back in order, each failure at its place.
+class ReadAhead {
+public:
+    static constexpr std::size_t kBufferSize = 1 << 20;
+
+    // Starts reading through `read`, which returns the bytes it put into the buffer (0 at the end) and must
+    // stay valid as long as this object.
+    explicit ReadAhead(std::function<std::size_t(std::uint8_t*, std::size_t)> read) : read_(std::move(read)) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            Fill(i);
+        }
+    }
+
+    // The next bytes read: empty at the end. Valid until the next call.
+    std::span<const std::uint8_t> Next() {
+        if (handed_) {
+            Fill(*handed_);  // the caller is done with it
+        }
+        const std::size_t i = next_;
+        const std::uint8_t* const data = buffers_.Take(worker_, i);
+        handed_ = i;
+        next_ ^= 1;
+        return {data, lengths_[i]};
+    }
+
+private:
+    void Fill(std::size_t i) {
+        std::uint8_t* const data = buffers_.Take(worker_, i);
+        buffers_.Give(worker_, i, [this, i, data] {
+            // Past the end, reads are not asked for again.
+            lengths_[i] = ended_ ? 0 : read_(data, kBufferSize);
+            ended_ = ended_ || lengths_[i] == 0;
+        });
+    }
+
+    BufferPair buffers_{kBufferSize};
+    std::function<std::size_t(std::uint8_t*, std::size_t)> read_;
+    std::size_t lengths_[2] = {0, 0};
+    bool ended_ = false;  // only the worker's jobs touch it
+    std::size_t next_ = 0;
+    std::optional<std::size_t> handed_;
+    Worker worker_;  // last
 };
 
 // ---- The archive as libzip reads it ----
@@ -769,21 +842,23 @@ public:
                 written += got;
             }
         } else {
-            input_.resize(kInput);
+            // Its destruction waits for the reads it asked for, before the entry is closed.
+            ReadAhead ahead(read);
             Inflater inflater;
-            std::size_t inAt = 0, inLength = 0, filled = 0;
+            std::span<const std::uint8_t> input;
+            std::size_t inAt = 0, filled = 0;
             bool inputEnded = false;
             while (true) {
-                if (inAt == inLength && !inputEnded) {
-                    inLength = read(input_.data(), kInput);
+                if (inAt == input.size() && !inputEnded) {
+                    input = ahead.Next();
                     inAt = 0;
-                    inputEnded = inLength == 0;
+                    inputEnded = input.empty();
                 }
                 const std::uint64_t held = written + filled;
                 const std::size_t room = static_cast<std::size_t>(
                     std::min<std::uint64_t>(kOutput - filled, file.declared - held + 1));
-                const Inflater::Step step =
-                    inflater.Inflate(input_.data() + inAt, inLength - inAt, writer_.Buffer() + filled, room);
+                const Inflater::Step step = inflater.Inflate(input.data() + inAt, input.size() - inAt,
+                                                             writer_.Buffer() + filled, room);
                 inAt += step.consumed;
                 filled += step.produced;
                 if (written + filled > file.declared) {
@@ -818,14 +893,12 @@ public:
 
 private:
     // Large reads and writes: a few system calls per megabyte, at a memory cost that does not grow.
-    static constexpr std::size_t kInput = 1 << 20;
     static constexpr std::size_t kOutput = BufferWriter::kBufferSize;
 
     zip_t* archive_;
     const ArchiveSource& source_;
     ArchiveBytes& bytes_;
     const CentralDirectory& directory_;
-    std::vector<std::uint8_t> input_;
     BufferWriter writer_;
 };
 
