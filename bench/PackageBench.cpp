@@ -151,17 +151,21 @@ void Report(benchmark::State& state, const Fixture& f, double peakMiB) {
     state.counters["budget_MiB"] = 32.0;
 }
 
-// The three ways of one package, in rounds that take turns (each way goes first in one round of three): the
-// floor, `openssl enc -d | bsdtar -xf -`; ours forked from the bench; ours as a process of its own. The
-// machine may be shared: the ratios of the medians stand, absolute times do not.
+// The ways of one package, in rounds that take turns (each way goes first in one round of each turn): the
+// floor, `openssl enc -d | bsdtar -xf -`; ours forked from the bench; ours as a process of its own; and, when
+// TAVRISK_PACKAGE_BEFORE names another build of this bench, that build's unpacking as a process of its own
+// (a change measured against what it replaces in the same run). The machine may be shared: the ratios of
+// the medians stand, absolute times do not.
 void BM_AgainstThePipe(benchmark::State& state) {
     const auto kind = static_cast<Kind>(state.range(0));
     const auto rounds = static_cast<int>(state.range(1));
     const Fixture& f = TheFixture(kind);
+    const char* before = std::getenv("TAVRISK_PACKAGE_BEFORE");
+    const int ways = before != nullptr ? 4 : 3;
     const fs::path tools = f.folder / "tools";
     const fs::path ours = f.folder / "ours";
-    std::vector<double> seconds[3];
-    double peak[3] = {0, 0, 0};
+    std::vector<double> seconds[4];
+    double peak[4] = {0, 0, 0, 0};
     const auto once = [&](int way) {
         Run run{};
         if (way == 0) {
@@ -173,8 +177,9 @@ void BM_AgainstThePipe(benchmark::State& state) {
             run = Tool({"sh", "-c", pipeline});
         } else {
             fs::remove_all(ours);
-            run = way == 2
-                      ? Tool({"/proc/self/exe", "--unpack", f.package.string(), f.key, f.iv, ours.string()})
+            run = way >= 2
+                      ? Tool({way == 2 ? "/proc/self/exe" : before, "--unpack", f.package.string(), f.key,
+                              f.iv, ours.string()})
                       : InChild([&] {
                             Tavrisk::Api::Compression::DecryptDecompressFolder(f.package, f.key, f.iv, ours);
                         });
@@ -188,8 +193,8 @@ void BM_AgainstThePipe(benchmark::State& state) {
     };
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
-            for (int turn = 0; turn < 3; ++turn) {
-                once((turn + round) % 3);
+            for (int turn = 0; turn < ways; ++turn) {
+                once((turn + round) % ways);
             }
         }
         state.SetIterationTime(Median(seconds[2]));
@@ -204,6 +209,11 @@ void BM_AgainstThePipe(benchmark::State& state) {
     state.counters["own_process_per_floor"] = Median(seconds[2]) / Median(seconds[0]);
     state.counters["forked_peak_MiB"] = peak[1];
     state.counters["floor_peak_MiB"] = peak[0];
+    if (before != nullptr) {
+        state.counters["before_per_floor"] = Median(seconds[3]) / Median(seconds[0]);
+        state.counters["own_process_per_before"] = Median(seconds[2]) / Median(seconds[3]);
+        state.counters["before_peak_MiB"] = peak[3];
+    }
 }
 
 BENCHMARK(BM_AgainstThePipe)

@@ -1,5 +1,7 @@
 #include "cli/ViewCommand.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -336,12 +338,19 @@ int RunView(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return *code;
     const ViewRequest& request = std::get<ViewRequest>(parsed);
 
+    // Large blocks (targets, pieces of the volume, picture buffers) go straight back to the system when
+    // freed: left to itself the allocator raises its threshold after the first such free and then keeps what
+    // later passes free in its heap, resident beside the volume.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     Engine::Dispatcher::BindMainThread();
     if (!Engine::GraphicsContext::Available()) {
         err << "tavrisk view: no graphics context: " << Engine::GraphicsContext::FailureReason() << "\n";
         return 1;
     }
     VolumeShaders::Register();
+    // One frame is drawn: a pass's targets are freed once it gave them back, rather than kept resident for
+    // frames that never come.
+    Engine::RenderTexture::SetKeepReleasedTemporaries(false);
     Engine::Graphics::SetScreenSize(request.width, request.height);
     Engine::Canvas::SetScreenSize({static_cast<float>(request.width), static_cast<float>(request.height)});
 

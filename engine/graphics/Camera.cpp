@@ -93,6 +93,8 @@ std::vector<DrawItem> Cull(const Scene& scene, int cullingMask, const Vector3& c
                         continue;
                 }
             }
+            if (shader->part(part).state.writesNothing)
+                continue;
             const bool blended = shader->part(part).state.blend.has_value();
             items.push_back(
                 {renderer, filter->mesh().get(), material.get(), shader, part, distance, blended});

@@ -23,6 +23,7 @@ using PoolKey = std::tuple<int, int, int, TextureFormat>;
 struct Pool {
     std::map<PoolKey, std::vector<std::shared_ptr<RenderTexture>>> free;
     std::vector<std::shared_ptr<RenderTexture>> taken;
+    bool keep = true;
 };
 
 Pool& ThePool() {
@@ -31,6 +32,7 @@ Pool& ThePool() {
         StaticState::Register([] {
             ThePool().free.clear();
             ThePool().taken.clear();
+            ThePool().keep = true;
         });
         return true;
     }();
@@ -150,8 +152,24 @@ void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& targe
     if (found == pool.taken.end())
         return;
     pool.taken.erase(found);
+    if (!pool.keep) {
+        // A material may still name it; it is made again, cleared, should anything sample it later.
+        target->Release();
+        return;
+    }
     pool.free[PoolKey(target->width_, target->height_, target->depthBits_, target->format_)].push_back(
         target);
+}
+
+void RenderTexture::SetKeepReleasedTemporaries(bool keep) {
+    Pool& pool = ThePool();
+    pool.keep = keep;
+    if (keep)
+        return;
+    for (auto& [key, targets] : pool.free)
+        for (const std::shared_ptr<RenderTexture>& target : targets)
+            target->Release();
+    pool.free.clear();
 }
 
 TemporaryTarget::TemporaryTarget(int width, int height, int depthBits, TextureFormat format)

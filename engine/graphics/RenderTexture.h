@@ -2,11 +2,12 @@
 // a colour texture of a format, with a depth buffer of 0, 16 or 24 bits (24 comes with 8 stencil bits).
 //
 // The GL objects are made by `Create()` or on first use. `GetTemporary` / `ReleaseTemporary` keep a pool of
-// targets keyed by size, depth bits and format: a released target is handed out again for the same key, and
-// giving back a target that the pool did not hand out (or one already given back) does nothing. A
-// `TemporaryTarget` holds one pooled target and gives it back when it goes out of scope, so that a pass that
-// throws leaves nothing checked out. `ReadPixels` reads the target back into a Texture2D, bottom row first;
-// `WritePNG` writes it as a PNG with the top row first. Main thread only.
+// targets keyed by size, depth bits and format: a released target is handed out again for the same key
+// (unless the pool is told not to keep them), and giving back a target that the pool did not hand out (or one
+// already given back) does nothing. A `TemporaryTarget` holds one pooled target and gives it back when it
+// goes out of scope, so that a pass that throws leaves nothing checked out. `ReadPixels` reads the target
+// back into a Texture2D, bottom row first; `WritePNG` writes it as a PNG with the top row first. Main thread
+// only.
 #pragma once
 
 #include <filesystem>
@@ -39,6 +40,10 @@ public:
     static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depthBits = 0,
                                                        TextureFormat format = TextureFormat::ARGB32);
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& target);
+    // Whether a target given back stays made for the next taker of its key (the default: frames drawn again
+    // and again reuse them) or has its GL objects freed at once (a program that draws one frame would keep
+    // every pass's targets resident beside the next ones for nothing). Switching it off frees the free ones.
+    static void SetKeepReleasedTemporaries(bool keep);
 
     // ---- Read-back (throw GraphicsError without a context) ----
     // The target's pixels: RGBA32 for 8-bit formats (Alpha8 for Alpha8), RGBAFloat for float formats;

@@ -45,8 +45,9 @@ public:
     // buffer of at most `pieceBytes` (at least one layer) whose memory is never cleared first, so the volume
     // is never held in memory beside the device's copy; the formats that keep a CPU copy, and a texture
     // without a context, read into that copy instead (uploaded by Apply or at first use). False when `read`
-    // stopped or the device refused the texture; then the texture holds nothing.
-    static constexpr std::size_t kDefaultPieceBytes = 16u << 20;
+    // stopped or the device refused the texture; then the texture holds nothing. The default piece is small:
+    // it is resident beside the device's copy while the load runs, and longer pieces load no faster.
+    static constexpr std::size_t kDefaultPieceBytes = 1u << 20;
     bool LoadPixelData(const std::function<bool(std::uint8_t* into, std::size_t size)>& read,
                        std::size_t pieceBytes = kDefaultPieceBytes);
     // Uploads the data to the device now when a context exists (else at first use) and then lets the CPU copy

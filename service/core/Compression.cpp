@@ -10,13 +10,19 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -490,6 +496,205 @@ private:
     bool placed_ = false;
 };
 
+// Runs jobs in the order given on a thread of its own, so that their waits (on the disk, on the kernel's
+// pages, on decryption) pass while the caller works on. A failed job's exception is kept and rethrown to the
+// caller when it waits for that job or a later one (or checks); the jobs after a failure do not run.
+class Worker {
+public:
+    using Ticket = std::uint64_t;
+
+    Worker() : thread_([this] { Run(); }) {}
+    // Waits for the jobs queued (none runs after a failure).
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    Ticket Submit(std::function<void()> job) {
+        Ticket ticket = 0;
+        {
+            std::lock_guard lock(mutex_);
+            ticket = submitted_++;
+            queue_.push_back(std::move(job));
+        }
+        changed_.notify_all();
+        return ticket;
+    }
+
+    // Waits until the job of `ticket` has run; rethrows a failure of it or of a job before it.
+    void Wait(Ticket ticket) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_ > ticket; });
+        if (failure_ && failedAt_ <= ticket) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+    // Rethrows the failure of any job run so far.
+    void Check() {
+        std::lock_guard lock(mutex_);
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+    // Waits until every job given has run; keeps a failure.
+    void Settle() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_ == submitted_; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;
+            }
+            std::function<void()> job = std::move(queue_.front());
+            queue_.pop_front();
+            if (!failure_) {
+                lock.unlock();
+                std::exception_ptr failed;
+                try {
+                    job();
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+                lock.lock();
+                if (failed) {
+                    failure_ = failed;
+                    failedAt_ = done_;
+                }
+            }
+            ++done_;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> queue_;
+    Ticket submitted_ = 0, done_ = 0, failedAt_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
+// Two buffers that take turns between a filler and a worker's job on each (a read ahead of the filler, or
+// a write behind it): memory stays at two buffers whatever the data.
+class BufferPair {
+public:
+    explicit BufferPair(std::size_t size) : size_(size) {}
+
+    // Buffer `i` (0 or 1) once its last job has run (rethrowing its failure), made on first use so that an
+    // archive that never needs it never takes it.
+    std::uint8_t* Take(Worker& worker, std::size_t i) {
+        if (pending_[i]) {
+            const Worker::Ticket ticket = *pending_[i];
+            pending_[i].reset();
+            worker.Wait(ticket);
+        }
+        buffers_[i].resize(size_);
+        return buffers_[i].data();
+    }
+    void Give(Worker& worker, std::size_t i, std::function<void()> job) {
+        pending_[i] = worker.Submit(std::move(job));
+    }
+
+private:
+    std::size_t size_;
+    std::vector<std::uint8_t> buffers_[2];
+    std::optional<Worker::Ticket> pending_[2];
+};
+
+// Writes filled buffers into their files behind the filler, so that the time a write takes (the disk's, and
+// the kernel's for the pages of the file) passes while the next buffer is inflated. A failed write is
+// rethrown at the filler's next buffer or at Finish.
+class BufferWriter {
+public:
+    static constexpr std::size_t kBufferSize = 4 << 20;
+
+    // The buffer to fill (kBufferSize bytes), the same until it is written.
+    std::uint8_t* Buffer() {
+        worker_.Check();
+        return buffers_.Take(worker_, current_);
+    }
+
+    // Queues the first `length` bytes of the buffer for `file`.
+    void Write(TemporaryFile& file, std::size_t length, const fs::path& shown) {
+        const std::uint8_t* const data = Buffer();
+        buffers_.Give(worker_, current_, [&file, data, length, shown] { file.Write(data, length, shown); });
+        current_ ^= 1;
+    }
+
+    // Waits until every queued write is done; rethrows a failed one.
+    void Finish() {
+        worker_.Settle();
+        worker_.Check();
+    }
+
+    // Waits until no write runs or waits, so that a file may be closed or removed.
+    void Settle() { worker_.Settle(); }
+
+private:
+    BufferPair buffers_{kBufferSize};
+    std::size_t current_ = 0;
+    Worker worker_;  // last: its thread goes first, before the buffers it writes from
+};
+
+// Reads an entry's compressed data ahead of the inflate, so that decrypting the package (and the reads of
+// the file under it) passes while the inflate works. Reads come back in order, each failure at its place.
+class ReadAhead {
+public:
+    static constexpr std::size_t kBufferSize = 1 << 20;
+
+    // Starts reading through `read`, which returns the bytes it put into the buffer (0 at the end) and must
+    // stay valid as long as this object.
+    explicit ReadAhead(std::function<std::size_t(std::uint8_t*, std::size_t)> read) : read_(std::move(read)) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            Fill(i);
+        }
+    }
+
+    // The next bytes read: empty at the end. Valid until the next call.
+    std::span<const std::uint8_t> Next() {
+        if (handed_) {
+            Fill(*handed_);  // the caller is done with it
+        }
+        const std::size_t i = next_;
+        const std::uint8_t* const data = buffers_.Take(worker_, i);
+        handed_ = i;
+        next_ ^= 1;
+        return {data, lengths_[i]};
+    }
+
+private:
+    void Fill(std::size_t i) {
+        std::uint8_t* const data = buffers_.Take(worker_, i);
+        buffers_.Give(worker_, i, [this, i, data] {
+            // Past the end, reads are not asked for again.
+            lengths_[i] = ended_ ? 0 : read_(data, kBufferSize);
+            ended_ = ended_ || lengths_[i] == 0;
+        });
+    }
+
+    BufferPair buffers_{kBufferSize};
+    std::function<std::size_t(std::uint8_t*, std::size_t)> read_;
+    std::size_t lengths_[2] = {0, 0};
+    bool ended_ = false;  // only the worker's jobs touch it
+    std::size_t next_ = 0;
+    std::optional<std::size_t> handed_;
+    Worker worker_;  // last
+};
+
 // ---- The archive as libzip reads it ----
 
 // A seekable libzip source over ArchiveBytes. A failure of the bytes underneath (the package file shrank or
@@ -614,39 +819,46 @@ public:
             }
             return static_cast<std::size_t>(got);
         };
-        output_.resize(kOutput);
+        // However the entry ends, no write of it may still run when its file is closed or removed.
+        struct Settled {
+            BufferWriter& writer;
+            ~Settled() { writer.Settle(); }
+        } settled{writer_};
         std::uint64_t written = 0;
         std::uint32_t crc = 0;
         if (file.method != ZIP_CM_DEFLATE) {
             while (true) {
+                std::uint8_t* const output = writer_.Buffer();
                 const std::size_t got =
-                    read(output_.data(), std::min<std::uint64_t>(kOutput, file.declared - written + 1));
+                    read(output, std::min<std::uint64_t>(kOutput, file.declared - written + 1));
                 if (got == 0) {
                     break;
                 }
                 if (got > file.declared - written) {
                     throw tooMuch();
                 }
-                crc = Inflater::Crc32(crc, output_.data(), got);
-                out.Write(output_.data(), got, shown);
+                crc = Inflater::Crc32(crc, output, got);
+                writer_.Write(out, got, shown);
                 written += got;
             }
         } else {
-            input_.resize(kInput);
+            // Its destruction waits for the reads it asked for, before the entry is closed.
+            ReadAhead ahead(read);
             Inflater inflater;
-            std::size_t inAt = 0, inLength = 0, filled = 0;
+            std::span<const std::uint8_t> input;
+            std::size_t inAt = 0, filled = 0;
             bool inputEnded = false;
             while (true) {
-                if (inAt == inLength && !inputEnded) {
-                    inLength = read(input_.data(), kInput);
+                if (inAt == input.size() && !inputEnded) {
+                    input = ahead.Next();
                     inAt = 0;
-                    inputEnded = inLength == 0;
+                    inputEnded = input.empty();
                 }
                 const std::uint64_t held = written + filled;
                 const std::size_t room = static_cast<std::size_t>(
                     std::min<std::uint64_t>(kOutput - filled, file.declared - held + 1));
-                const Inflater::Step step =
-                    inflater.Inflate(input_.data() + inAt, inLength - inAt, output_.data() + filled, room);
+                const Inflater::Step step = inflater.Inflate(input.data() + inAt, input.size() - inAt,
+                                                             writer_.Buffer() + filled, room);
                 inAt += step.consumed;
                 filled += step.produced;
                 if (written + filled > file.declared) {
@@ -657,7 +869,7 @@ public:
                 }
                 const bool finished = step.status == Inflater::Status::Finished;
                 if (filled == kOutput || (finished && filled > 0)) {
-                    out.Write(output_.data(), filled, shown);
+                    writer_.Write(out, filled, shown);
                     written += filled;
                     filled = 0;
                 }
@@ -670,6 +882,7 @@ public:
             }
             crc = inflater.crc();
         }
+        writer_.Finish();
         if (written != file.declared) {
             throw damaged("it holds fewer than the " + std::to_string(file.declared) + " bytes it declares.");
         }
@@ -680,15 +893,13 @@ public:
 
 private:
     // Large reads and writes: a few system calls per megabyte, at a memory cost that does not grow.
-    static constexpr std::size_t kInput = 1 << 20;
-    static constexpr std::size_t kOutput = 4 << 20;
+    static constexpr std::size_t kOutput = BufferWriter::kBufferSize;
 
     zip_t* archive_;
     const ArchiveSource& source_;
     ArchiveBytes& bytes_;
     const CentralDirectory& directory_;
-    std::vector<std::uint8_t> input_;
-    std::vector<std::uint8_t> output_;
+    BufferWriter writer_;
 };
 
 void WriteEntry(EntryCopier& copier, const FileEntry& file, const std::vector<std::string>& components,

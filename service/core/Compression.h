@@ -14,9 +14,10 @@
 // Settings::PackageSettings::MaxUnpackedBytes and against the free space of the target's file system less
 // PackageSettings::FreeSpaceMargin (ArchiveTooLarge). An entry that yields more, or fewer, bytes than it
 // declares, or whose CRC-32 does not match its data (an empty entry's too), is damaged: its reading stops one
-// byte past the declared size. Each file is written through a 4,096-byte buffer into a temporary
-// file beside its final name and then renamed over it, so an existing file (or link) of that name is replaced
-// and a damaged entry leaves nothing half-written behind. Files written before a failure stay.
+// byte past the declared size. Each file is written in pieces of 4 MiB, by a thread of the unpacking's own
+// while the next piece is inflated, into a temporary file beside its final name and then renamed over it,
+// so an existing file (or link) of that name is replaced and a damaged entry or a failed write leaves nothing
+// half-written behind. Files written before a failure stay.
 //
 // Safety: an entry whose name is absolute, carries a drive or root name or a NUL, is too long, or whose ".."
 // components climb above the folder once the name is normalised, stops the unpacking with ArchiveEntryRefused

@@ -84,6 +84,34 @@ TEST_F(RenderTexturePoolTest, ATemporaryTargetGivesItsTargetBackWhenItGoesOutOfS
     EXPECT_NE(RenderTexture::GetTemporary(4, 4), target);
 }
 
+TEST_F(RenderTexturePoolTest, APoolThatKeepsNothingFreesWhatIsGivenBackAndHandsOutNewTargets) {
+    TAVRISK_REQUIRE_GL();
+    auto kept = RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RGBAFloat);
+    ASSERT_TRUE(kept->Create());
+    RenderTexture::ReleaseTemporary(kept);
+    // Switching keeping off frees what the pool already holds...
+    RenderTexture::SetKeepReleasedTemporaries(false);
+    EXPECT_FALSE(kept->IsCreated());
+    auto taken = RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RGBAFloat);
+    EXPECT_NE(taken, kept);
+    ASSERT_TRUE(taken->Create());
+    // ...and each target given back from then on, which a later taker never gets.
+    RenderTexture::ReleaseTemporary(taken);
+    EXPECT_FALSE(taken->IsCreated());
+    auto next = RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RGBAFloat);
+    EXPECT_NE(next, taken);
+    // A freed target that something still samples is made again, cleared.
+    auto pixels = taken->ReadPixels();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_COLOR_NEAR(pixels->GetPixel(3, 3), Color::clear);
+
+    RenderTexture::SetKeepReleasedTemporaries(true);
+    ASSERT_TRUE(next->Create());
+    RenderTexture::ReleaseTemporary(next);
+    EXPECT_TRUE(next->IsCreated());
+    EXPECT_EQ(RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RGBAFloat), next);
+}
+
 TEST_F(RenderTexturePoolTest, RefusesInvalidTargets) {
     EXPECT_THROW(RenderTexture(0, 8), std::invalid_argument);
     EXPECT_THROW(RenderTexture(8, 8, 32), std::invalid_argument);

@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -65,7 +67,8 @@ protected:
         return ScanPackageMaker::Zip(zipEntries);
     }
 
-    // Every path under `folder` (relative), with its content for files, "<dir>" or "<link>" otherwise.
+    // Every path under `folder` (relative), with its content for files ("<N bytes>" past 4 KiB, so that a
+    // failure stays readable), "<dir>" or "<link>" otherwise.
     static std::map<std::string, std::string> Listing(const fs::path& folder) {
         std::map<std::string, std::string> listing;
         for (const auto& item : fs::recursive_directory_iterator(folder)) {
@@ -74,6 +77,8 @@ protected:
                 listing[name] = "<link>";
             } else if (item.is_directory()) {
                 listing[name] = "<dir>";
+            } else if (item.file_size() > 4096) {
+                listing[name] = "<" + std::to_string(item.file_size()) + " bytes>";
             } else {
                 listing[name] = ReadAll(item.path());
             }
@@ -122,6 +127,40 @@ TEST_F(CompressionTest, EntriesLargerThanEveryBufferUnpackExactly) {
     EXPECT_EQ(Bytes(ReadAll(target_ / "stored.vxl")), vxl);
 }
 
+// A write that fails part way through an entry larger than the buffers in flight (here a file-size limit, as
+// a full disk would) fails the unpacking as a file-system error naming the file, and leaves nothing of that
+// entry behind: no partial file and no temporary one. What came before stays.
+TEST_F(CompressionTest, AFailedWriteFailsTheUnpackingAndLeavesNothingOfTheEntry) {
+    const std::string big(13 << 20, 'w');  // over three buffers of inflated or stored data
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "deflated");
+        fs::remove_all(target_);
+        const std::vector<std::uint8_t> zip = ScanPackageMaker::Zip(
+            {{"first.vxl", Bytes("harmless"), false}, {"scan.vxl", Bytes(big), stored}});
+        const ScanPackageMaker::Package package = ScanPackageMaker::Seal(zip);
+        ScanPackageMaker::WriteFile(package_, package);
+        struct rlimit small = saved;
+        small.rlim_cur = 6 << 20;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::string failure = "unpacked";
+        try {
+            Compression::DecryptDecompressFolder(package_, package.key, package.iv, target_);
+        } catch (const fs::filesystem_error& error) {
+            failure = std::string(error.what()) + " " + error.path1().string();
+        } catch (const std::exception& error) {
+            failure = "another failure: " + std::string(error.what());
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_NE(failure.find("Cannot write a file"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("scan.vxl"), std::string::npos) << failure;
+        EXPECT_EQ(Listing(target_), (std::map<std::string, std::string>{{"first.vxl", "harmless"}}));
+    }
+    std::signal(SIGXFSZ, previous);
+}
+
 // Flips a bit of the CRC-32 that entry `index` (from 0) declares, in its local header and in the central
 // directory (14 and 16 bytes in).
 void BreakCrc(std::vector<std::uint8_t>& zip, int index) {
@@ -151,6 +190,8 @@ TEST_F(CompressionTest, AnEntryWhoseCrcDoesNotMatchIsDamaged) {
         bool stored;
     };
     const Row rows[] = {{"deflated", std::string(5000, 'c'), false},
+                        {"deflated, over two buffers", std::string(9 << 20, 'c'), false},
+                        {"stored, over two buffers", std::string(9 << 20, 's'), true},
                         {"deflated, empty", "", false},
                         {"stored, one byte", "x", true},
                         {"stored, empty", "", true}};

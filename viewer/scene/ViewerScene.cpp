@@ -56,7 +56,9 @@ SlicePose PoseOf(ScanView view) {
 std::shared_ptr<Engine::RenderTexture> TargetFor(const ViewerScene::Options& options) {
     if (options.targetWidth < 1 || options.targetHeight < 1)
         return nullptr;
-    return std::make_shared<Engine::RenderTexture>(options.targetWidth, options.targetHeight, 24);
+    // No depth buffer: each view's camera draws its scene into a pass target of its own (with one), and
+    // its picture reaches this target through copies and overlays that test no depth.
+    return std::make_shared<Engine::RenderTexture>(options.targetWidth, options.targetHeight, 0);
 }
 
 // ---- Tools ----
