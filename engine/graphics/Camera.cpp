@@ -330,7 +330,7 @@ std::vector<Handle<Camera>> Camera::AllCameras(const Scene& scene) {
     return result;
 }
 
-void Camera::RenderAll(const Scene& scene) {
+void Camera::RenderAll(const Scene& scene, const std::function<void()>& afterEach) {
     std::vector<Handle<Camera>> cameras = AllCameras(scene);
     if (cameras.empty() || !GraphicsContext::Available())
         return;  // the failure to make a context was logged once
@@ -342,6 +342,8 @@ void Camera::RenderAll(const Scene& scene) {
         } catch (const std::exception& e) {
             Log::Write("Camera \"" + camera->name() + "\": " + e.what());
         }
+        if (afterEach)
+            afterEach();
     }
 }
 
