@@ -300,8 +300,11 @@ bool Render(Engine::Scene& scene, const ViewerScene& viewer, const ViewerScene::
             canvas->SetEnabled(false);
     // The views and the crosses over them are drawn once, in this last frame: what the frames before it
     // moved is in place, and a picture drawn in one of them would be drawn again.
-    scene.SetPhaseHook(Engine::FramePhase::Render, Engine::kCameraHookOrder,
-                       [&scene] { Engine::Camera::RenderAll(scene); });
+    scene.SetPhaseHook(Engine::FramePhase::Render, Engine::kCameraHookOrder, [&scene] {
+        // After each view, the free pass targets it did not take are freed: those of passes that no longer
+        // run (the 3D view's culling depths, once the slice views draw) would stay resident for nothing.
+        Engine::Camera::RenderAll(scene, &Engine::RenderTexture::ReleaseUntakenTemporaries);
+    });
     Engine::CanvasRenderer::Attach(scene);
     scene.RunFrame();
     return true;
@@ -348,9 +351,6 @@ int RunView(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return 1;
     }
     VolumeShaders::Register();
-    // One frame is drawn: a pass's targets are freed once it gave them back, rather than kept resident for
-    // frames that never come.
-    Engine::RenderTexture::SetKeepReleasedTemporaries(false);
     Engine::Graphics::SetScreenSize(request.width, request.height);
     Engine::Canvas::SetScreenSize({static_cast<float>(request.width), static_cast<float>(request.height)});
 

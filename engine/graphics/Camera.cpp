@@ -93,6 +93,8 @@ std::vector<DrawItem> Cull(const Scene& scene, int cullingMask, const Vector3& c
                         continue;
                 }
             }
+            if (shader->part(part).state.writesNothing)
+                continue;
             const bool blended = shader->part(part).state.blend.has_value();
             items.push_back(
                 {renderer, filter->mesh().get(), material.get(), shader, part, distance, blended});
@@ -328,7 +330,7 @@ std::vector<Handle<Camera>> Camera::AllCameras(const Scene& scene) {
     return result;
 }
 
-void Camera::RenderAll(const Scene& scene) {
+void Camera::RenderAll(const Scene& scene, const std::function<void()>& afterEach) {
     std::vector<Handle<Camera>> cameras = AllCameras(scene);
     if (cameras.empty() || !GraphicsContext::Available())
         return;  // the failure to make a context was logged once
@@ -340,6 +342,8 @@ void Camera::RenderAll(const Scene& scene) {
         } catch (const std::exception& e) {
             Log::Write("Camera \"" + camera->name() + "\": " + e.what());
         }
+        if (afterEach)
+            afterEach();
     }
 }
 

@@ -18,6 +18,7 @@
 // renders write one log line and draw nothing. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,8 +132,9 @@ public:
 
     // The enabled cameras of `scene`, in render order (depth, then order of enabling).
     static std::vector<Handle<Camera>> AllCameras(const Scene& scene);
-    // Renders the enabled cameras of `scene`: the scene's render phase runs it each frame.
-    static void RenderAll(const Scene& scene);
+    // Renders the enabled cameras of `scene` (calling `afterEach`, when given, after each camera's render):
+    // the scene's render phase runs it each frame.
+    static void RenderAll(const Scene& scene, const std::function<void()>& afterEach = {});
 
     void OnCreate() override;
     void OnEnable() override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -23,7 +24,8 @@ using PoolKey = std::tuple<int, int, int, TextureFormat>;
 struct Pool {
     std::map<PoolKey, std::vector<std::shared_ptr<RenderTexture>>> free;
     std::vector<std::shared_ptr<RenderTexture>> taken;
-    bool keep = true;
+    // Targets handed out since the last ReleaseUntakenTemporaries.
+    std::set<const RenderTexture*> takenSinceTrim;
 };
 
 Pool& ThePool() {
@@ -32,7 +34,7 @@ Pool& ThePool() {
         StaticState::Register([] {
             ThePool().free.clear();
             ThePool().taken.clear();
-            ThePool().keep = true;
+            ThePool().takenSinceTrim.clear();
         });
         return true;
     }();
@@ -141,6 +143,7 @@ std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height
         target = std::make_shared<RenderTexture>(width, height, depthBits, format);
     }
     pool.taken.push_back(target);
+    pool.takenSinceTrim.insert(target.get());
     return target;
 }
 
@@ -152,24 +155,22 @@ void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& targe
     if (found == pool.taken.end())
         return;
     pool.taken.erase(found);
-    if (!pool.keep) {
-        // A material may still name it; it is made again, cleared, should anything sample it later.
-        target->Release();
-        return;
-    }
     pool.free[PoolKey(target->width_, target->height_, target->depthBits_, target->format_)].push_back(
         target);
 }
 
-void RenderTexture::SetKeepReleasedTemporaries(bool keep) {
+void RenderTexture::ReleaseUntakenTemporaries() {
     Pool& pool = ThePool();
-    pool.keep = keep;
-    if (keep)
-        return;
     for (auto& [key, targets] : pool.free)
-        for (const std::shared_ptr<RenderTexture>& target : targets)
+        std::erase_if(targets, [&pool](const std::shared_ptr<RenderTexture>& target) {
+            if (pool.takenSinceTrim.contains(target.get()))
+                return false;
+            // A material may still name it; it is made again, cleared, should anything sample it later.
             target->Release();
-    pool.free.clear();
+            return true;
+        });
+    std::erase_if(pool.free, [](const auto& entry) { return entry.second.empty(); });
+    pool.takenSinceTrim.clear();
 }
 
 TemporaryTarget::TemporaryTarget(int width, int height, int depthBits, TextureFormat format)

@@ -3,7 +3,7 @@
 //
 // The GL objects are made by `Create()` or on first use. `GetTemporary` / `ReleaseTemporary` keep a pool of
 // targets keyed by size, depth bits and format: a released target is handed out again for the same key
-// (unless the pool is told not to keep them), and giving back a target that the pool did not hand out (or one
+// (until it is left untaken), and giving back a target that the pool did not hand out (or one
 // already given back) does nothing. A `TemporaryTarget` holds one pooled target and gives it back when it
 // goes out of scope, so that a pass that throws leaves nothing checked out. `ReadPixels` reads the target
 // back into a Texture2D, bottom row first; `WritePNG` writes it as a PNG with the top row first. Main thread
@@ -40,10 +40,10 @@ public:
     static std::shared_ptr<RenderTexture> GetTemporary(int width, int height, int depthBits = 0,
                                                        TextureFormat format = TextureFormat::ARGB32);
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& target);
-    // Whether a target given back stays made for the next taker of its key (the default: frames drawn again
-    // and again reuse them) or has its GL objects freed at once (a program that draws one frame would keep
-    // every pass's targets resident beside the next ones for nothing). Switching it off frees the free ones.
-    static void SetKeepReleasedTemporaries(bool keep);
+    // Frees the GL objects of the free targets that nobody took since the last call (or since the pool was
+    // made), and lets them go: the targets of a pass that no longer runs stay resident no longer, while those
+    // that the passes keep taking stay made for them.
+    static void ReleaseUntakenTemporaries();
 
     // ---- Read-back (throw GraphicsError without a context) ----
     // The target's pixels: RGBA32 for 8-bit formats (Alpha8 for Alpha8), RGBAFloat for float formats;

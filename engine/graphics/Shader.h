@@ -69,6 +69,9 @@ struct RenderState {
     CompareFunction depthTest = CompareFunction::LEqual;
     bool depthWrite = true;
     std::optional<BlendState> blend{};
+    // Declared by a part that discards every fragment: cameras leave it out (it would change no pixel, and
+    // its program is then never made). A replacement pass draws the object with the replacement's part.
+    bool writesNothing = false;
 };
 
 // One program of a shader.

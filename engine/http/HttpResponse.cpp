@@ -67,6 +67,19 @@ Task<std::size_t> HttpResponse::ReadAsync(void* buffer, std::size_t size,
     co_return co_await Detail::ReadBody(*transfer_, buffer, size).ConfigureAwait(false);
 }
 
+Task<std::span<const char>> HttpResponse::LendAsync(std::size_t size, CancellationToken cancellationToken) {
+    cancellationToken.ThrowIfCancellationRequested();
+    auto lend = Detail::LendBody(*transfer_, size);
+    if (lend.IsCompleted() || !cancellationToken.CanBeCanceled())
+        co_return co_await lend.ConfigureAwait(false);
+    std::weak_ptr<Detail::Transfer> weak = transfer_;
+    const CancellationRegistration registration = cancellationToken.Register([weak] {
+        if (auto transfer = weak.lock())
+            Detail::CancelBody(*transfer);
+    });
+    co_return co_await lend.ConfigureAwait(false);
+}
+
 template <typename Bytes>
 Task<Bytes> HttpResponse::ReadAll(std::shared_ptr<HttpResponse> self) {
     // One byte past the cap (or past the announced length) is asked for, to tell a body that ends there from

@@ -24,6 +24,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,15 @@ public:
     // The same read, which `cancellationToken` ends at once with OperationCanceledException, the transfer
     // aborted with it (a cancel during a read that waits on a stalled server included).
     Task<std::size_t> ReadAsync(void* buffer, std::size_t size, CancellationToken cancellationToken);
+    // The next `size` bytes of the body (at most kMaxLendSize), lent where the transport holds them instead
+    // of copied out: valid until the next read or lend, or until the response goes. Fewer bytes only at the
+    // end of the body (none after it); a failure of the body fails the lend, even when some bytes short of
+    // `size` came before it. A lend that has to wait completes once the transport holds several times its
+    // size or a moment after its bytes are there, so that a reader who takes piece after piece wakes once
+    // for several of them. The token ends a lend as it ends a read.
+    Task<std::span<const char>> LendAsync(std::size_t size,
+                                          CancellationToken cancellationToken = CancellationToken::None());
+    static constexpr std::size_t kMaxLendSize = 256 * 1024;
 
 private:
     template <typename Bytes>

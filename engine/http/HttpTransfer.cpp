@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -17,8 +18,15 @@ namespace {
 
 using namespace TextRules;
 
-// The reader may fall this far behind before the transfer pauses; it resumes once half of it is read.
-constexpr std::size_t kBodyBufferLimit = 1 << 20;
+// The ring: the reader may fall this far behind before the transfer pauses; it resumes once half of it is
+// read. libcurl hands over at most CURL_MAX_WRITE_SIZE bytes a call, so an empty ring always takes a call.
+constexpr std::size_t kRingBytes = 1 << 20;
+static_assert(kRingBytes >= 2 * HttpResponse::kMaxLendSize &&
+              HttpResponse::kMaxLendSize >= CURL_MAX_WRITE_SIZE);
+// A reader that waits to borrow is woken once this much is buffered (so that it takes several pieces a
+// wake-up instead of one), once the transfer pauses or ends, or when its piece has waited kLendLatency.
+constexpr std::size_t kLendWakeBytes = 512 * 1024;
+constexpr auto kLendLatency = std::chrono::milliseconds(10);
 constexpr long kReceiveBuffer = 256 * 1024;
 constexpr int kMaxRedirects = 50;
 // Samples of the low-speed window per window length; a window may count bytes up to this fraction older.
@@ -94,37 +102,119 @@ Task<std::size_t> Transfer::Read(void* buffer, std::size_t size) {
     if (size == 0)
         return Task<std::size_t>::FromResult(std::size_t{0});
     std::unique_lock lock(mutex_);
-    if (pending_) {
+    if (pending_ || pendingLend_) {
         return Task<std::size_t>::FromException(
             std::make_exception_ptr(std::logic_error("A body read is already pending.")));
     }
+    bool resume = ConsumeLocked(std::exchange(lent_, 0));
     const std::size_t buffered = BufferedLocked();
     if (buffered > 0) {
         const std::size_t count = std::min(size, buffered);
-        std::memcpy(buffer, buffer_.data() + readAt_, count);
-        readAt_ += count;
-        if (readAt_ == buffer_.size()) {
-            buffer_.clear();
-            readAt_ = 0;
-        } else if (readAt_ >= kBodyBufferLimit / 2) {
-            buffer_.erase(0, readAt_);
-            readAt_ = 0;
-        }
-        const bool resume = paused_ && !resumeWanted_ && BufferedLocked() <= kBodyBufferLimit / 2;
-        if (resume)
-            resumeWanted_ = true;
+        CopyOut(ringHead_, static_cast<char*>(buffer), count);
+        resume = ConsumeLocked(count) || resume;
         lock.unlock();
         if (resume)
             Transport::Instance().Wake();
         return Task<std::size_t>::FromResult(count);
     }
+    Task<std::size_t> result;
     if (finished_) {
-        if (bodyError_)
-            return Task<std::size_t>::FromException(bodyError_);
-        return Task<std::size_t>::FromResult(std::size_t{0});
+        result = bodyError_ ? Task<std::size_t>::FromException(bodyError_)
+                            : Task<std::size_t>::FromResult(std::size_t{0});
+    } else {
+        pending_.emplace(PendingRead{static_cast<unsigned char*>(buffer), size, 0, {}});
+        result = pending_->done.Task();
     }
-    pending_.emplace(PendingRead{static_cast<unsigned char*>(buffer), size, 0, {}});
-    return pending_->done.Task();
+    lock.unlock();
+    if (resume)
+        Transport::Instance().Wake();
+    return result;
+}
+
+Task<std::span<const char>> Transfer::Lend(std::size_t size) {
+    using Result = Task<std::span<const char>>;
+    size = std::min(size, HttpResponse::kMaxLendSize);
+    std::unique_lock lock(mutex_);
+    if (pending_ || pendingLend_)
+        return Result::FromException(
+            std::make_exception_ptr(std::logic_error("A body read is already pending.")));
+    const bool resume = ConsumeLocked(std::exchange(lent_, 0));
+    const std::size_t buffered = BufferedLocked();
+    Result result;
+    if (size == 0) {
+        result = Result::FromResult(std::span<const char>());
+    } else if (buffered >= size || (finished_ && !bodyError_)) {
+        result = Result::FromResult(LendLocked(std::min(size, buffered)));
+    } else if (finished_) {
+        // Bytes short of a whole piece before a failure are not lent: the failure is the answer.
+        result = Result::FromException(bodyError_);
+    } else {
+        pendingLend_.emplace(PendingLend{size, {}});
+        result = pendingLend_->done.Task();
+    }
+    lock.unlock();
+    if (resume)
+        Transport::Instance().Wake();
+    return result;
+}
+
+void Transfer::CopyOut(std::uint64_t at, char* to, std::size_t size) const {
+    const std::size_t offset = static_cast<std::size_t>(at % kRingBytes);
+    const std::size_t first = std::min(size, kRingBytes - offset);
+    std::memcpy(to, ring_.get() + offset, first);
+    std::memcpy(to + first, ring_.get(), size - first);
+}
+
+void Transfer::CopyIn(std::uint64_t at, const char* from, std::size_t size) {
+    const std::size_t offset = static_cast<std::size_t>(at % kRingBytes);
+    const std::size_t first = std::min(size, kRingBytes - offset);
+    std::memcpy(ring_.get() + offset, from, first);
+    std::memcpy(ring_.get(), from + first, size - first);
+}
+
+bool Transfer::ConsumeLocked(std::size_t count) {
+    ringHead_ += count;
+    if (!paused_ || resumeWanted_ || BufferedLocked() > kRingBytes / 2)
+        return false;
+    resumeWanted_ = true;
+    return true;
+}
+
+std::span<const char> Transfer::LendLocked(std::size_t size) {
+    lent_ = size;
+    if (size == 0)
+        return {};
+    const std::size_t offset = static_cast<std::size_t>(ringHead_ % kRingBytes);
+    if (offset + size <= kRingBytes)
+        return {ring_.get() + offset, size};
+    // Where the ring wraps, the piece is gathered: at most one piece in each pass over the ring.
+    if (!lendSpill_)
+        lendSpill_.reset(new char[HttpResponse::kMaxLendSize]);
+    CopyOut(ringHead_, lendSpill_.get(), size);
+    return {lendSpill_.get(), size};
+}
+
+bool Transfer::LendDueLocked(SteadyClock::time_point now) const {
+    if (!pendingLend_)
+        return false;
+    const std::size_t buffered = BufferedLocked();
+    if (buffered < pendingLend_->size)
+        return false;
+    return buffered >= kLendWakeBytes || paused_ ||
+           (lendReadySince_ && now - *lendReadySince_ >= kLendLatency);
+}
+
+std::function<void()> Transfer::CompleteLendLocked() {
+    if (!pendingLend_)
+        return {};
+    auto done = std::move(pendingLend_->done);
+    const std::size_t want = pendingLend_->size;
+    pendingLend_.reset();
+    lendReadySince_.reset();
+    const std::size_t buffered = BufferedLocked();
+    if (buffered < want && bodyError_)
+        return [done, error = bodyError_] { done.TrySetException(error); };
+    return [done, bytes = LendLocked(std::min(want, buffered))] { done.TrySetResult(bytes); };
 }
 
 bool Transfer::EndIfAborted(CURLM* multi) {
@@ -302,7 +392,8 @@ SteadyClock::time_point Transfer::Deadline() const {
         return deadline_;
     // The verdict can turn only when a sample leaves the window.
     const auto next = samples_.size() >= 2 ? samples_[1].first : samples_.front().first;
-    return std::max(windowStart_, next) + SpeedSpan();
+    const auto judged = std::max(windowStart_, next) + SpeedSpan();
+    return lendReadySince_ ? std::min(judged, *lendReadySince_ + kLendLatency) : judged;
 }
 
 void Transfer::RestartSpeedWindow(SteadyClock::time_point now) {
@@ -380,6 +471,7 @@ void Transfer::Detach(CURLM* multi) {
 void Transfer::Finish(CURLM* multi, std::exception_ptr error) {
     Detach(multi);
     std::optional<PendingRead> pending;
+    std::function<void()> lend;
     bool failSend = false;
     {
         std::lock_guard lock(mutex_);
@@ -390,8 +482,11 @@ void Transfer::Finish(CURLM* multi, std::exception_ptr error) {
             bodyError_ = error;
             pending = std::move(pending_);
             pending_.reset();
+            lend = CompleteLendLocked();
         }
     }
+    if (lend)
+        ThreadPool::Post(std::move(lend));
     if (failSend && send_) {
         auto why = error ? error : Broken("the transfer ended without an answer.");
         ThreadPool::Post([send = std::move(*send_), why] { send.TrySetException(why); });
@@ -548,49 +643,91 @@ bool Transfer::OnHeadEnd() {
 }
 
 size_t Transfer::OnBody(const char* data, size_t size) {
-    std::optional<PendingRead> done;
-    size_t given = 0;
+    // The bytes are copied outside the lock: into the pending read's buffer (which only this thread fills
+    // while it is pending) and into the free part of the ring (which the reader does not touch).
+    unsigned char* direct = nullptr;
+    std::size_t given = 0;
+    std::uint64_t at = 0;
+    std::function<void()> lend;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (released_ || !headersDelivered_)
             return 0;
+        if (!ring_)
+            ring_.reset(new char[kRingBytes]);
         if (pending_ && BufferedLocked() == 0) {
             // Straight into the reader's buffer. A read completes once it is full, or at the end of the
             // transport's round (FlushRead) with what arrived in it, so it never waits for bytes to come.
+            direct = pending_->data + pending_->filled;
             given = std::min(size, pending_->size - pending_->filled);
-            std::memcpy(pending_->data + pending_->filled, data, given);
+        }
+        if (size - given > kRingBytes - BufferedLocked()) {
+            // libcurl keeps these bytes and offers them again once the transfer is resumed.
+            paused_ = true;
+            lend = CompleteLendLocked();  // a borrower waiting now gets what is there
+            lock.unlock();
+            if (lend)
+                ThreadPool::Post(std::move(lend));
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        at = ringTail_;
+    }
+    if (given > 0)
+        std::memcpy(direct, data, given);
+    if (size > given)
+        CopyIn(at, data + given, size - given);
+    const auto now = SteadyClock::now();
+    std::optional<PendingRead> done;
+    {
+        std::lock_guard lock(mutex_);
+        ringTail_ += size - given;
+        if (pending_) {
             pending_->filled += given;
-            buffer_.append(data + given, size - given);
+            if (given == 0) {
+                // The read came while these bytes were on their way into the ring: it takes them from there,
+                // so that a pending read never waits beside buffered bytes.
+                const std::size_t count = std::min(pending_->size - pending_->filled, BufferedLocked());
+                CopyOut(ringHead_, reinterpret_cast<char*>(pending_->data + pending_->filled), count);
+                ringHead_ += count;
+                pending_->filled += count;
+            }
             if (pending_->filled == pending_->size) {
                 done = std::move(pending_);
                 pending_.reset();
             }
-        } else if (BufferedLocked() >= kBodyBufferLimit) {
-            // libcurl keeps these bytes and offers them again once the transfer is resumed.
-            paused_ = true;
-            return CURL_WRITEFUNC_PAUSE;
-        } else {
-            buffer_.append(data, size);
         }
+        if (pendingLend_ && !lendReadySince_ && BufferedLocked() >= pendingLend_->size)
+            lendReadySince_ = now;
+        if (LendDueLocked(now))
+            lend = CompleteLendLocked();
     }
     receivedBytes_ += size;
-    NoteBytes(SteadyClock::now());
+    NoteBytes(now);
     if (done)
         ThreadPool::Post(
             [completion = done->done, filled = done->filled] { completion.TrySetResult(filled); });
+    if (lend)
+        ThreadPool::Post(std::move(lend));
     return size;
 }
 
-void Transfer::FlushRead() {
+void Transfer::FlushRead(SteadyClock::time_point now) {
     std::optional<PendingRead> done;
+    std::function<void()> lend;
     {
         std::lock_guard lock(mutex_);
-        if (!pending_ || pending_->filled == 0)
-            return;
-        done = std::move(pending_);
-        pending_.reset();
+        if (pending_ && pending_->filled > 0) {
+            done = std::move(pending_);
+            pending_.reset();
+        }
+        if (LendDueLocked(now))
+            lend = CompleteLendLocked();
     }
-    ThreadPool::Post([completion = done->done, filled = done->filled] { completion.TrySetResult(filled); });
+    if (done)
+        ThreadPool::Post(
+            [completion = done->done, filled = done->filled] { completion.TrySetResult(filled); });
+    if (lend)
+        ThreadPool::Post(std::move(lend));
 }
 
 HttpErrorKind KindOfCurlCode(int code) {
@@ -632,6 +769,10 @@ HttpErrorKind KindOfCurlCode(int code) {
 
 Task<std::size_t> ReadBody(Transfer& transfer, void* buffer, std::size_t size) {
     return transfer.Read(buffer, size);
+}
+
+Task<std::span<const char>> LendBody(Transfer& transfer, std::size_t size) {
+    return transfer.Lend(size);
 }
 
 void ReleaseBody(Transfer& transfer) {

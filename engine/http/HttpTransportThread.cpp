@@ -96,9 +96,9 @@ void Transport::Loop() {
             if (it != running.end() && !(*it)->Done(multi_, code))
                 running.erase(it);
         }
-        for (auto& transfer : running)
-            transfer->FlushRead();
         const auto judged = SteadyClock::now();
+        for (auto& transfer : running)
+            transfer->FlushRead(judged);
         std::erase_if(running, [&](const std::shared_ptr<Transfer>& t) { return !t->Judge(multi_, judged); });
         {
             std::lock_guard lock(mutex_);

@@ -1,9 +1,10 @@
 #include "service/core/HttpClientProgressExtensions.h"
 
+#include <algorithm>
 #include <ios>
 #include <optional>
+#include <span>
 #include <utility>
-#include <vector>
 
 #include "engine/http/HttpRequest.h"
 #include "service/core/ArgumentNullException.h"
@@ -50,31 +51,24 @@ Engine::Task<void> HttpClientProgressExtensions::CopyToAsync(
         throw InvalidOperationException("'destination' is not writable.");
     }
 
-    std::vector<char> buffer(static_cast<std::size_t>(bufferSize));
+    // Each buffer's worth is written from where the transport holds it: its bytes are not copied again
+    // on the way to the destination.
+    const auto size =
+        std::min(static_cast<std::size_t>(bufferSize), Engine::Http::HttpResponse::kMaxLendSize);
     std::int64_t written = 0;
-    bool ended = false;
-    while (!ended) {
-        std::size_t filled = 0;
-        while (filled < buffer.size()) {
-            // The token reaches the read itself, so a cancel also ends a read that waits on a stalled server.
-            const std::size_t got =
-                co_await source->ReadAsync(buffer.data() + filled, buffer.size() - filled, cancellationToken)
-                    .ConfigureAwait(false);
-            if (got == 0) {
-                ended = true;
-                break;
-            }
-            filled += got;
-        }
-        if (filled == 0) {
+    for (;;) {
+        // The token reaches the read itself, so a cancel also ends a read that waits on a stalled server.
+        const std::span<const char> piece =
+            co_await source->LendAsync(size, cancellationToken).ConfigureAwait(false);
+        if (piece.empty()) {
             break;
         }
         cancellationToken.ThrowIfCancellationRequested();
-        destination->write(buffer.data(), static_cast<std::streamsize>(filled));
+        destination->write(piece.data(), static_cast<std::streamsize>(piece.size()));
         if (!*destination) {
             throw std::ios_base::failure("Writing to the destination failed.");
         }
-        written += static_cast<std::int64_t>(filled);
+        written += static_cast<std::int64_t>(piece.size());
         if (progress) {
             progress->Report(written);
         }

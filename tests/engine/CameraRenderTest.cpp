@@ -247,6 +247,30 @@ TEST_F(CameraRenderTest, AReplacementDrawsOnlyObjectsWithTheTagWithThePartOfTheS
     EXPECT_COLOR_NEAR(At(*target, 40, 32), Color::red);
 }
 
+TEST_F(CameraRenderTest, APartDeclaredToWriteNothingIsLeftOutButAReplacementStillDrawsItsObject) {
+    auto target = std::make_shared<RenderTexture>(128, 64, 24);
+    Handle<Camera> camera = MakeCamera({0, 0, -4}, target, Color::black);
+    camera->SetEnabled(false);
+    // The declaration is what counts: this program would write red, and no draw may run it.
+    RenderState nothing;
+    nothing.writesNothing = true;
+    auto silent = UnlitShader("Test/Silent", {{"VolumeTag", "Culling"}}, nothing);
+    MakeObject("silent", {-1.5f, 0, 0}, UnlitMaterial(silent, Color::red));
+    MakeObject("shown", {1.5f, 0, 0}, UnlitMaterial(unlit_, Color::green));
+    Step();
+    camera->Render();
+    EXPECT_COLOR_NEAR(At(*target, 40, 32), Color::black);
+    EXPECT_COLOR_NEAR(At(*target, 88, 32), Color::green);
+    EXPECT_FALSE(camera->DrawsAnythingWith(silent, ""));
+
+    // A culling pass draws the object with its own part, which writes.
+    auto culling = UnlitShader("Test/Culling", {{"VolumeTag", "Culling"}});
+    ASSERT_TRUE(camera->DrawsAnythingWith(culling, "VolumeTag"));
+    camera->RenderWithShader(culling, "VolumeTag");
+    EXPECT_COLOR_NEAR(At(*target, 40, 32), Color::red);
+    EXPECT_COLOR_NEAR(At(*target, 88, 32), Color::black);
+}
+
 // Records the callbacks and, in its image step, writes the inverted picture.
 class Recorder : public Component, public CameraCallbacks {
 public:

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -201,6 +202,99 @@ TEST_F(HttpClientTest, ReadsABodyLargerThanItsBufferIntact) {
     ASSERT_EQ(bytes.size(), body.size());
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), body.begin(),
                            [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
+}
+
+std::string Patterned(std::size_t n) {
+    std::string body(n, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>((i * 2654435761u) >> 13);
+    return body;
+}
+
+TEST_F(HttpClientTest, LendsPiecesOfTheAskedSizeWhereverTheBufferWraps) {
+    // Odd sizes and a small read now and then move the pieces across every place in the transport's buffer.
+    const std::string body = Patterned(5 << 20);
+    server_.On("GET", "/big", Answer::Text(200, body).WithMode(BodyMode::Chunked, 100'003));
+    const std::size_t asks[] = {81'920, 1, 70'001, 1 << 20, 262'143};
+
+    auto response = Send({"GET", Url("/big")});
+    std::string got;
+    for (int turn = 0; got.size() < body.size(); ++turn) {
+        if (turn % 7 == 3) {
+            char some[777];
+            got.append(some, Await(response->ReadAsync(some, sizeof some)));
+            continue;
+        }
+        const std::size_t ask = asks[turn % std::size(asks)];
+        const auto piece = Await(response->LendAsync(ask));
+        const std::size_t whole = std::min(ask, HttpResponse::kMaxLendSize);
+        ASSERT_EQ(piece.size(), std::min(whole, body.size() - got.size())) << "at " << got.size();
+        got.append(piece.data(), piece.size());
+    }
+    EXPECT_TRUE(got == body) << "the lent bytes differ from the body";
+    EXPECT_TRUE(Await(response->LendAsync(81'920)).empty());
+    EXPECT_TRUE(Await(response->LendAsync(81'920)).empty());
+}
+
+TEST_F(HttpClientTest, AHeldLoanKeepsItsBytesWhileItsTransferPausesAndOthersGoOn) {
+    // The borrower holds its piece while the transport fills the rest of the buffer and pauses the transfer;
+    // other transfers go on meanwhile, and the paused one resumes intact.
+    const std::string body = Patterned(8 << 20);
+    const std::string other = Patterned(3 << 20);
+    server_.On("GET", "/held", Answer::Text(200, body));
+    server_.On("GET", "/other", Answer::Text(200, other));
+
+    auto held = Send({"GET", Url("/held")});
+    const auto loan = Await(held->LendAsync(HttpResponse::kMaxLendSize));
+    ASSERT_EQ(loan.size(), HttpResponse::kMaxLendSize);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Await(Send({"GET", Url("/other")})->ReadAsStringAsync()), other);
+    EXPECT_TRUE(std::equal(loan.begin(), loan.end(), body.begin())) << "the loan was written over";
+
+    std::string got(loan.data(), loan.size());
+    for (std::span<const char> piece; !(piece = Await(held->LendAsync(100'000))).empty();)
+        got.append(piece.data(), piece.size());
+    EXPECT_TRUE(got == body) << "the paused transfer did not resume intact";
+}
+
+TEST_F(HttpClientTest, ALoanIsWholeOrTheBodysFailure) {
+    // A loan whose bytes have come is made at once, though much less than the transport would gather for a
+    // waiting borrower follows (the stall); bytes short of a whole piece before a failure are not lent.
+    struct Case {
+        const char* name;
+        Answer answer;
+        std::size_t last;  // the size of the second piece; 0: the second loan fails
+    };
+    const std::string body = Patterned(300'000);
+    const Case cases[] = {
+        {"ended", Answer::Text(200, body.substr(0, 100'000)), 18'080},
+        {"dropped", Answer::Text(200, body).WithFault(Fault::DropMidBody, 100'000), 0},
+        {"stalled", Answer::Text(200, body).WithFault(Fault::StallMidBody, 100'000), 0},
+    };
+    HttpSettings patient = Quick();
+    patient.lowSpeedTime = 600s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.On("GET", "/c", c.answer);
+        CancellationTokenSource source;
+        auto response = Send({"GET", Url("/c")}, patient);
+        const auto first = Await(response->LendAsync(81'920, source.Token()));
+        ASSERT_EQ(first.size(), 81'920u);
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), body.begin()));
+        auto second = response->LendAsync(81'920, source.Token());
+        if (c.last > 0) {
+            EXPECT_EQ(Await(second).size(), c.last);
+            EXPECT_TRUE(Await(response->LendAsync(81'920)).empty());
+        } else if (c.answer.fault == Fault::DropMidBody) {
+            ExpectKind(second, HttpErrorKind::TransferBroken);
+        } else {
+            EXPECT_FALSE(Testing::RunUntil([&] { return second.IsCompleted(); }, Testing::DrainAndYield, 20));
+            source.Cancel();
+            ASSERT_TRUE(Testing::RunUntilComplete(second));
+            EXPECT_THROW(second.Result(), OperationCanceledException);
+            server_.ReleaseStalled();
+        }
+    }
 }
 
 TEST_F(HttpClientTest, ReleasingAnUnreadResponseAbortsItsTransfer) {

@@ -84,32 +84,32 @@ TEST_F(RenderTexturePoolTest, ATemporaryTargetGivesItsTargetBackWhenItGoesOutOfS
     EXPECT_NE(RenderTexture::GetTemporary(4, 4), target);
 }
 
-TEST_F(RenderTexturePoolTest, APoolThatKeepsNothingFreesWhatIsGivenBackAndHandsOutNewTargets) {
+TEST_F(RenderTexturePoolTest, ATrimFreesTheFreeTargetsNobodyTookSinceTheLastAndKeepsTheRest) {
     TAVRISK_REQUIRE_GL();
-    auto kept = RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RGBAFloat);
-    ASSERT_TRUE(kept->Create());
-    RenderTexture::ReleaseTemporary(kept);
-    // Switching keeping off frees what the pool already holds...
-    RenderTexture::SetKeepReleasedTemporaries(false);
-    EXPECT_FALSE(kept->IsCreated());
-    auto taken = RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RGBAFloat);
-    EXPECT_NE(taken, kept);
-    ASSERT_TRUE(taken->Create());
-    // ...and each target given back from then on, which a later taker never gets.
-    RenderTexture::ReleaseTemporary(taken);
-    EXPECT_FALSE(taken->IsCreated());
-    auto next = RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RGBAFloat);
-    EXPECT_NE(next, taken);
-    // A freed target that something still samples is made again, cleared.
-    auto pixels = taken->ReadPixels();
-    ASSERT_NE(pixels, nullptr);
-    EXPECT_COLOR_NEAR(pixels->GetPixel(3, 3), Color::clear);
+    auto shared = RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RGBAFloat);
+    auto once = RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RFloat);
+    auto held = RenderTexture::GetTemporary(8, 8);
+    for (const auto& target : {shared, once, held})
+        ASSERT_TRUE(target->Create());
+    RenderTexture::ReleaseTemporary(shared);
+    RenderTexture::ReleaseTemporary(once);
+    // Everything was taken since the pool was made: the first trim frees nothing.
+    RenderTexture::ReleaseUntakenTemporaries();
+    EXPECT_TRUE(shared->IsCreated());
+    EXPECT_TRUE(once->IsCreated());
 
-    RenderTexture::SetKeepReleasedTemporaries(true);
-    ASSERT_TRUE(next->Create());
-    RenderTexture::ReleaseTemporary(next);
-    EXPECT_TRUE(next->IsCreated());
-    EXPECT_EQ(RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RGBAFloat), next);
+    // The next pass takes one key again; the other is left, freed and never handed out again. A target
+    // still checked out is no one's to free.
+    EXPECT_EQ(RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RGBAFloat), shared);
+    RenderTexture::ReleaseTemporary(shared);
+    RenderTexture::ReleaseUntakenTemporaries();
+    EXPECT_TRUE(shared->IsCreated());
+    EXPECT_FALSE(once->IsCreated());
+    EXPECT_TRUE(held->IsCreated());
+    EXPECT_NE(RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RFloat), once);
+    EXPECT_EQ(RenderTexture::GetTemporary(16, 16, 24, TextureFormat::RGBAFloat), shared);
+    // A freed target that something still samples is made again.
+    EXPECT_NE(once->ReadPixels(), nullptr);
 }
 
 TEST_F(RenderTexturePoolTest, RefusesInvalidTargets) {

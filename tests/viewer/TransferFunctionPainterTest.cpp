@@ -118,6 +118,12 @@ TEST_F(TransferFunctionPainterTest, HueStopsAndShades) {
     // The opacity strip runs from black at the bottom to almost white at the top.
     EXPECT_COLOR_NEAR(painter->alphaTex->GetPixel(0, 0), Color::black);
     EXPECT_GT(painter->alphaTex->GetPixel(0, 63).r, 0.97f);
+
+    // The square follows the selected brush: the second is still red, and the first cyan again.
+    painter->selectColor(1);
+    EXPECT_COLOR_NEAR(painter->shadeTex->GetPixel(63, 63), Color::red);
+    painter->selectColor(0);
+    EXPECT_COLOR_NEAR(painter->shadeTex->GetPixel(63, 63), Color(0, 1, 1, 1));
 }
 
 TEST_F(TransferFunctionPainterTest, TheHueStripEndsInTwoTransparentTexels) {

@@ -1,6 +1,7 @@
 #include "viewer/tools/TransferFunctionPainter.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -44,6 +45,11 @@ void Show(const Engine::Handle<Engine::RawImage>& image, const std::shared_ptr<T
         image->SetTexture(texture);
 }
 
+// Exactly the same channels (Color's own comparison allows a little, which could round a texel otherwise).
+bool SameColour(const std::optional<Color>& a, const Color& b) {
+    return a && a->r == b.r && a->g == b.g && a->b == b.b && a->a == b.a;
+}
+
 template <class P>
 P* PickerOf(const Engine::Handle<Engine::RawImage>& image) {
     return image ? image->sceneObject().GetComponent<P>().Get() : nullptr;
@@ -67,6 +73,7 @@ void TransferFunctionPainter::OnStart() {
     colorTex = MakeTexture(r, 1, TextureFormat::RGBA32, Engine::FilterMode::Bilinear);
     colorTexColor.assign(static_cast<std::size_t>(r), Color::clear);
     shadeTex = MakeTexture(r, r, TextureFormat::RGBA32, Engine::FilterMode::Bilinear);
+    shadeTexFor_.reset();
     alphaTex = MakeTexture(1, r, TextureFormat::RGBA32, Engine::FilterMode::Bilinear);
     alphaTexColor.assign(static_cast<std::size_t>(r), Color::clear);
 
@@ -92,6 +99,9 @@ void TransferFunctionPainter::OnStart() {
     for (int k = 0; k < numColors; ++k)
         selectColor(k);
     selectColor(0);
+    // The shade colours are only the texture's source, made again at the next change: four times the
+    // texture's own bytes are not kept for a picker nobody may touch.
+    std::vector<Color>().swap(shadeTexColor);
     if (Picker1D* size = PickerOf<Picker1D>(brushSizePickerImage))
         size->SetValue(static_cast<float>(brushSize));
     updateAlphaTexture();
@@ -178,6 +188,10 @@ void TransferFunctionPainter::updateShadeTexture() {
     BrushColor* b = current();
     if (!b || !shadeTex)
         return;
+    if (SameColour(shadeTexFor_, b->selectedColor)) {
+        Show(shadePickerImage, shadeTex);
+        return;
+    }
     const int r = shadeTex->width();
     const float size = static_cast<float>(r);
     shadeTexColor.resize(static_cast<std::size_t>(r) * r);
@@ -190,9 +204,7 @@ void TransferFunctionPainter::updateShadeTexture() {
         }
     }
     Upload(*shadeTex, shadeTexColor);
-    // The colours are only the texture's source, made whole again at each change: four times the
-    // texture's own bytes are not kept for nothing.
-    std::vector<Color>().swap(shadeTexColor);
+    shadeTexFor_ = b->selectedColor;
     Show(shadePickerImage, shadeTex);
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -98,6 +99,9 @@ private:
     void updateShadeTexture();
     void updateColorTexture();
     void updateAlphaTexture();
+
+    // The colour the shade square was last made for: a brush of the same colour needs no new square.
+    std::optional<Engine::Color> shadeTexFor_;
 };
 
 }  // namespace Tavrisk

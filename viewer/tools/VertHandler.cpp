@@ -130,7 +130,8 @@ std::shared_ptr<Engine::Material> VertHandler::CullingMaterial() {
             Engine::ShaderSource{.name = kName,
                                  .vertex = Shaders::kMeshVertex,
                                  .fragment = "#version 300 es\nvoid main() { discard; }\n",
-                                 .tags = {{"VolumeTag", VolumeShaders::CullingTagValue}}});
+                                 .tags = {{"VolumeTag", VolumeShaders::CullingTagValue}},
+                                 .state = {.writesNothing = true}});
     return std::make_shared<Engine::Material>(shader);
 }
 

@@ -11,6 +11,7 @@ std::shared_ptr<Engine::Shader> VolumePlaceholderShader::EnsureRegistered() {
     Engine::RenderState state;
     state.cull = Engine::CullMode::Off;
     state.depthWrite = false;
+    state.writesNothing = true;
     return Engine::Shader::Register(Engine::ShaderSource{.name = Name,
                                                          .vertex = Shaders::kMeshVertex,
                                                          .fragment = Shaders::kVolumePlaceholder,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/async/Cancellation.h"
@@ -54,6 +55,7 @@ void HoldTransportForTesting(std::function<void()> hold);
 // The body side of one transfer, as HttpResponse uses it.
 class Transfer;
 Task<std::size_t> ReadBody(Transfer& transfer, void* buffer, std::size_t size);
+Task<std::span<const char>> LendBody(Transfer& transfer, std::size_t size);
 // The response is gone: abort the transfer unless its body has ended.
 void ReleaseBody(Transfer& transfer);
 // A reader's token fired: abort the transfer, failing a pending read with OperationCanceledException.

@@ -2,6 +2,11 @@
 // redirect), the parse of each response head, the bounded body buffer between the curl write callback and the
 // reader, and the tasks it completes. Tasks are always completed from the thread pool, never on the transport
 // thread, so that no caller code runs there.
+//
+// The body buffer is a ring that the transport thread fills at its tail and the reader empties at its head.
+// Each side copies outside the lock (the two never touch the same bytes), so neither waits on the other's
+// copy; the lock guards only the positions and the pending read. A reader that borrows (Lend) writes its
+// bytes straight from the ring: a body then costs one copy, out of libcurl's buffer.
 #pragma once
 
 #include <curl/curl.h>
@@ -12,9 +17,11 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +53,8 @@ public:
     // Aborts the body with OperationCanceledException (a reader's token fired).
     void CancelBody();
     Task<std::size_t> Read(void* buffer, std::size_t size);
+    // The next `size` bytes, in place; see HttpResponse::LendAsync.
+    Task<std::span<const char>> Lend(std::size_t size);
 
     // Transport thread only. Each returns false once the transfer has ended (and left the multi handle).
     bool Begin(CURLM* multi);
@@ -58,11 +67,12 @@ public:
     void Finish(CURLM* multi, std::exception_ptr error);
     // Ends the transfer with the abort that Cancel, CancelBody or Release asked for, if there is one.
     bool EndIfAborted(CURLM* multi);
-    // Completes a pending read with the bytes that reached it in this round of the loop.
-    void FlushRead();
+    // Completes a pending read with the bytes that reached it in this round of the loop, and a pending lend
+    // whose bytes have waited long enough.
+    void FlushRead(SteadyClock::time_point now);
     CURL* Easy() const { return easy_.get(); }
     // When the loop must look again: the response-header time-out, then the next moment the low-speed
-    // window could fail (when its oldest bytes leave it).
+    // window could fail (when its oldest bytes leave it), or a pending lend is due.
     SteadyClock::time_point Deadline() const;
     std::uint64_t MaxBodyBytes() const { return settings_.maxBodyBytes; }
 
@@ -79,6 +89,10 @@ private:
         std::size_t filled;
         TaskCompletionSource<std::size_t> done;
     };
+    struct PendingLend {
+        std::size_t size;
+        TaskCompletionSource<std::span<const char>> done;
+    };
 
     static size_t HeaderCallback(char* data, size_t size, size_t count, void* self);
     static size_t WriteCallback(char* data, size_t size, size_t count, void* self);
@@ -87,7 +101,20 @@ private:
     size_t OnBody(const char* data, size_t size);
     bool Configure(CURL* easy);
     void Detach(CURLM* multi);
-    std::size_t BufferedLocked() const { return buffer_.size() - readAt_; }
+    std::size_t BufferedLocked() const { return static_cast<std::size_t>(ringTail_ - ringHead_); }
+    // Copies `size` bytes of the ring from position `at` out to `to`, or `from` in at position `at`.
+    void CopyOut(std::uint64_t at, char* to, std::size_t size) const;
+    void CopyIn(std::uint64_t at, const char* from, std::size_t size);
+    // Frees `count` bytes at the head (read, or lent and given back); true when the transfer is to be
+    // resumed (the caller wakes the loop).
+    bool ConsumeLocked(std::size_t count);
+    // The next `size` bytes as one span: in place, or gathered into lendSpill_ where the ring wraps.
+    std::span<const char> LendLocked(std::size_t size);
+    // Whether a pending lend is to be completed now, on the transport thread.
+    bool LendDueLocked(SteadyClock::time_point now) const;
+    // Ends the pending lend with its bytes (or, at a failed end short of them, the failure): the job that
+    // completes its task, to be posted once the lock is let go.
+    std::function<void()> CompleteLendLocked();
     std::chrono::seconds SpeedSpan() const {
         return std::max(settings_.lowSpeedTime, std::chrono::seconds(1));
     }
@@ -140,9 +167,17 @@ private:
     bool paused_ = false;
     bool resumeWanted_ = false;
     std::exception_ptr bodyError_;
-    std::string buffer_;
-    std::size_t readAt_ = 0;
+    // The ring, made at the first body byte; ringHead_ and ringTail_ count bytes from the body's start, and
+    // the first lent_ bytes from the head are the reader's until its next call.
+    std::unique_ptr<char[]> ring_;
+    std::uint64_t ringHead_ = 0;
+    std::uint64_t ringTail_ = 0;
+    std::size_t lent_ = 0;
+    std::unique_ptr<char[]> lendSpill_;
     std::optional<PendingRead> pending_;
+    std::optional<PendingLend> pendingLend_;
+    // Transport thread only: since when a pending lend could have been completed.
+    std::optional<SteadyClock::time_point> lendReadySince_;
 };
 
 }  // namespace Engine::Http::Detail
