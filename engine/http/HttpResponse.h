@@ -9,7 +9,7 @@
 //
 // The body is read to its end whatever became of the send's cancellation token (a read given a token of
 // its own ends when that one fires). The transfer waits for the
-// reader (the transport buffers at most about 1 MiB), so a large body is never held whole unless the reader
+// reader (the transport buffers at most about 4 MiB), so a large body is never held whole unless the reader
 // asks for it, and a body read whole is capped (HttpSettings::maxBodyBytes). Releasing the last handle of a
 // response whose body was not read to its end aborts the transfer; ReadAsStringAsync and ReadAsBytesAsync
 // keep the response alive until they finish.
@@ -95,9 +95,9 @@ public:
     // The next `size` bytes of the body (at most kMaxLendSize), lent where the transport holds them instead
     // of copied out: valid until the next read or lend, or until the response goes. Fewer bytes only at the
     // end of the body (none after it); a failure of the body fails the lend, even when some bytes short of
-    // `size` came before it. A lend that has to wait completes once the transport holds several times its
-    // size or a moment after its bytes are there, so that a reader who takes piece after piece wakes once
-    // for several of them. The token ends a lend as it ends a read.
+    // `size` came before it. A lend that has to wait completes once half the transport's buffer is filled
+    // or a moment (10 ms) after its bytes are there, so that a reader who takes piece after piece wakes
+    // once for many of them. The token ends a lend as it ends a read.
     Task<std::span<const char>> LendAsync(std::size_t size,
                                           CancellationToken cancellationToken = CancellationToken::None());
     static constexpr std::size_t kMaxLendSize = 256 * 1024;

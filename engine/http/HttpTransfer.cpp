@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -19,15 +20,16 @@ namespace {
 using namespace TextRules;
 
 // The ring: the reader may fall this far behind before the transfer pauses; it resumes once half of it is
-// read. libcurl hands over at most CURL_MAX_WRITE_SIZE bytes a call, so an empty ring always takes a call.
-constexpr std::size_t kRingBytes = 1 << 20;
+// read. A body of a known smaller length gets a ring of its length, which it never fills. libcurl hands
+// over at most CURL_MAX_WRITE_SIZE bytes a call, so an empty ring always takes a call.
+constexpr std::size_t kRingBytes = 4 << 20;
 static_assert(kRingBytes >= 2 * HttpResponse::kMaxLendSize &&
               HttpResponse::kMaxLendSize >= CURL_MAX_WRITE_SIZE);
-// A reader that waits to borrow is woken once this much is buffered (so that it takes several pieces a
+// A reader that waits to borrow is woken once half the ring is filled (so that it takes many pieces a
 // wake-up instead of one), once the transfer pauses or ends, or when its piece has waited kLendLatency.
-constexpr std::size_t kLendWakeBytes = 512 * 1024;
 constexpr auto kLendLatency = std::chrono::milliseconds(10);
-constexpr long kReceiveBuffer = 256 * 1024;
+// Measured on loopback: 64 KiB receives cost less CPU per byte than 256 KiB ones, and no more wake-ups.
+constexpr long kReceiveBuffer = 64 * 1024;
 constexpr int kMaxRedirects = 50;
 // Samples of the low-speed window per window length; a window may count bytes up to this fraction older.
 constexpr int kWindowSamples = 32;
@@ -159,22 +161,22 @@ Task<std::span<const char>> Transfer::Lend(std::size_t size) {
 }
 
 void Transfer::CopyOut(std::uint64_t at, char* to, std::size_t size) const {
-    const std::size_t offset = static_cast<std::size_t>(at % kRingBytes);
-    const std::size_t first = std::min(size, kRingBytes - offset);
+    const std::size_t offset = static_cast<std::size_t>(at % ringSize_);
+    const std::size_t first = std::min(size, ringSize_ - offset);
     std::memcpy(to, ring_.get() + offset, first);
     std::memcpy(to + first, ring_.get(), size - first);
 }
 
 void Transfer::CopyIn(std::uint64_t at, const char* from, std::size_t size) {
-    const std::size_t offset = static_cast<std::size_t>(at % kRingBytes);
-    const std::size_t first = std::min(size, kRingBytes - offset);
+    const std::size_t offset = static_cast<std::size_t>(at % ringSize_);
+    const std::size_t first = std::min(size, ringSize_ - offset);
     std::memcpy(ring_.get() + offset, from, first);
     std::memcpy(ring_.get(), from + first, size - first);
 }
 
 bool Transfer::ConsumeLocked(std::size_t count) {
     ringHead_ += count;
-    if (!paused_ || resumeWanted_ || BufferedLocked() > kRingBytes / 2)
+    if (!paused_ || resumeWanted_ || BufferedLocked() > ringSize_ / 2)
         return false;
     resumeWanted_ = true;
     return true;
@@ -184,8 +186,8 @@ std::span<const char> Transfer::LendLocked(std::size_t size) {
     lent_ = size;
     if (size == 0)
         return {};
-    const std::size_t offset = static_cast<std::size_t>(ringHead_ % kRingBytes);
-    if (offset + size <= kRingBytes)
+    const std::size_t offset = static_cast<std::size_t>(ringHead_ % ringSize_);
+    if (offset + size <= ringSize_)
         return {ring_.get() + offset, size};
     // Where the ring wraps, the piece is gathered: at most one piece in each pass over the ring.
     if (!lendSpill_)
@@ -200,7 +202,7 @@ bool Transfer::LendDueLocked(SteadyClock::time_point now) const {
     const std::size_t buffered = BufferedLocked();
     if (buffered < pendingLend_->size)
         return false;
-    return buffered >= kLendWakeBytes || paused_ ||
+    return buffered >= ringSize_ / 2 || paused_ ||
            (lendReadySince_ && now - *lendReadySince_ >= kLendLatency);
 }
 
@@ -265,7 +267,6 @@ bool Transfer::Configure(CURL* easy) {
     // (a second answer to one request, a late body) must never be taken as the answer to another request.
     set(CURLOPT_FRESH_CONNECT, 1L);
     set(CURLOPT_FORBID_REUSE, 1L);
-    // Large receives: a body then costs a few callbacks and hand-offs to its reader per megabyte.
     set(CURLOPT_BUFFERSIZE, kReceiveBuffer);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
@@ -626,12 +627,15 @@ bool Transfer::OnHeadEnd() {
     } else if (lengthsDisagree) {
         return RefuseReply("the reply gives body lengths that contradict each other.");
     }
+    const std::optional<std::uint64_t> length = head.contentLength;
     auto response = std::make_shared<HttpResponse>(std::move(head), shared_from_this());
     {
         std::lock_guard lock(mutex_);
         if (abort_)
             return false;  // cancelled just now; Done fails the send
         headersDelivered_ = true;
+        ringSize_ =
+            length && *length > 0 && *length < kRingBytes ? static_cast<std::size_t>(*length) : kRingBytes;
     }
     delivered_ = true;
     RestartSpeedWindow(SteadyClock::now());
@@ -654,14 +658,16 @@ size_t Transfer::OnBody(const char* data, size_t size) {
         if (released_ || !headersDelivered_)
             return 0;
         if (!ring_)
-            ring_.reset(new char[kRingBytes]);
+            ring_.reset(new (std::nothrow) char[ringSize_]);
+        if (!ring_)
+            return 0;  // no memory for the body: the transfer fails as broken
         if (pending_ && BufferedLocked() == 0) {
             // Straight into the reader's buffer. A read completes once it is full, or at the end of the
             // transport's round (FlushRead) with what arrived in it, so it never waits for bytes to come.
             direct = pending_->data + pending_->filled;
             given = std::min(size, pending_->size - pending_->filled);
         }
-        if (size - given > kRingBytes - BufferedLocked()) {
+        if (size - given > ringSize_ - BufferedLocked()) {
             // libcurl keeps these bytes and offers them again once the transfer is resumed.
             paused_ = true;
             lend = CompleteLendLocked();  // a borrower waiting now gets what is there

@@ -170,6 +170,7 @@ private:
     // The ring, made at the first body byte; ringHead_ and ringTail_ count bytes from the body's start, and
     // the first lent_ bytes from the head are the reader's until its next call.
     std::unique_ptr<char[]> ring_;
+    std::size_t ringSize_ = 0;  // set with the final head
     std::uint64_t ringHead_ = 0;
     std::uint64_t ringTail_ = 0;
     std::size_t lent_ = 0;
