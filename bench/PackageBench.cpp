@@ -10,6 +10,7 @@
 // machine's load falls on each alike. Goals: at most half the floor's time as a process of its own, and a
 // peak of at most 32 MiB whatever the package's size.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,16 +168,28 @@ void BM_AgainstThePipe(benchmark::State& state) {
     std::vector<double> seconds[4];
     double peak[4] = {0, 0, 0, 0};
     const auto once = [&](int way) {
+        // Every way starts from the same state: no earlier output, and its write-back done, so that no way
+        // pays for the one before it (the way after another took its turn at the disk otherwise).
+        fs::remove_all(tools);
+        fs::remove_all(ours);
+        {
+            const int folder = ::open(f.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const bool synced = folder >= 0 && ::syncfs(folder) == 0;
+            if (folder >= 0) {
+                ::close(folder);
+            }
+            if (!synced) {
+                throw std::runtime_error("the bench's folder cannot be synced");
+            }
+        }
         Run run{};
         if (way == 0) {
-            fs::remove_all(tools);
             fs::create_directories(tools);
             const std::string pipeline = "openssl enc -d -aes-256-cbc -K " + f.keyHex + " -iv " + f.ivHex +
                                          " -in '" + f.package.string() + "' | bsdtar -xf - -C '" +
                                          tools.string() + "'";
             run = Tool({"sh", "-c", pipeline});
         } else {
-            fs::remove_all(ours);
             run = way >= 2
                       ? Tool({way == 2 ? "/proc/self/exe" : before, "--unpack", f.package.string(), f.key,
                               f.iv, ours.string()})
