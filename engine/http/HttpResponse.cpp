@@ -20,6 +20,16 @@ HttpError TooLarge(std::uint64_t cap) {
                      "the body is longer than the " + std::to_string(cap) + " bytes allowed.");
 }
 
+// Aborts the body of `transfer` when `token` fires, so that a read or lend waiting on a stalled server ends.
+CancellationRegistration CancelBodyWhen(const CancellationToken& token,
+                                        const std::shared_ptr<Detail::Transfer>& transfer) {
+    std::weak_ptr<Detail::Transfer> weak = transfer;
+    return token.Register([weak] {
+        if (auto alive = weak.lock())
+            Detail::CancelBody(*alive);
+    });
+}
+
 }  // namespace
 
 HttpResponse::HttpResponse(Head head, std::shared_ptr<Detail::Transfer> transfer)
@@ -59,11 +69,7 @@ Task<std::size_t> HttpResponse::ReadAsync(void* buffer, std::size_t size) {
 Task<std::size_t> HttpResponse::ReadAsync(void* buffer, std::size_t size,
                                           CancellationToken cancellationToken) {
     cancellationToken.ThrowIfCancellationRequested();
-    std::weak_ptr<Detail::Transfer> weak = transfer_;
-    const CancellationRegistration registration = cancellationToken.Register([weak] {
-        if (auto transfer = weak.lock())
-            Detail::CancelBody(*transfer);
-    });
+    const CancellationRegistration registration = CancelBodyWhen(cancellationToken, transfer_);
     co_return co_await Detail::ReadBody(*transfer_, buffer, size).ConfigureAwait(false);
 }
 
@@ -72,11 +78,7 @@ Task<std::span<const char>> HttpResponse::LendAsync(std::size_t size, Cancellati
     auto lend = Detail::LendBody(*transfer_, size);
     if (lend.IsCompleted() || !cancellationToken.CanBeCanceled())
         co_return co_await lend.ConfigureAwait(false);
-    std::weak_ptr<Detail::Transfer> weak = transfer_;
-    const CancellationRegistration registration = cancellationToken.Register([weak] {
-        if (auto transfer = weak.lock())
-            Detail::CancelBody(*transfer);
-    });
+    const CancellationRegistration registration = CancelBodyWhen(cancellationToken, transfer_);
     co_return co_await lend.ConfigureAwait(false);
 }
 
